@@ -1,0 +1,214 @@
+#include "game.h"
+
+#include "nullview.h"
+#include "storageerror.h"
+
+static NullGameView noView;
+
+static bool IsSeat(int player) {
+    return player >= 1 && player <= SeatCount;
+}
+
+Game::Game(RandomSource& random, Pacer& pacer)
+    : random_(random)
+    , pacer_(pacer)
+    , view_(&noView) {}
+
+void Game::SetView(GameView* view) {
+    view_ = view ? view : &noView;
+}
+
+void Game::NewGame() {
+    ThrowsLeft = ThrowsPerTurn;
+    for (int k = 1; k <= DiceCount; ++k)
+        Dice[k].Value = 0;
+    for (int k = 1; k <= DiceCount; ++k)
+        Dice[k].Held = false;
+    for (int p = 1; p <= SeatCount; ++p) {
+        TScoreSheet& sheet = Sheets[p];
+        for (int c = 1; c <= CategoryCount; ++c)
+            sheet.Category(c) = -1;
+        // The bonus must be reset here: CalcTotals raises it but never lowers it.
+        sheet[Cell::AllT] = sheet[Cell::Bonus] = sheet[Cell::AllB] = sheet[Cell::Points] = 0;
+    }
+    CurrPlayer = 0;
+    Round = 1;
+    for (int p = 1; p <= SeatCount; ++p)
+        ShowPlayerColumn(p);
+    NextPlayer();
+}
+
+void Game::ThrowDice() {
+    random_.Reseed();
+    if (ThrowsLeft < 1)
+        return;
+    --ThrowsLeft;
+    const bool computerSeat = IsSeat(CurrPlayer) && !Players[CurrPlayer].Human;
+    for (int k = 1; k <= DiceCount; ++k) {
+        TDie& die = Dice[k];
+        // A die moves on from its face by a step of 1 to 6; every face stays equally likely.
+        if (!die.Held)
+            die.Value += random_.Below(6) + 1;
+        if (die.Value > 6)
+            die.Value -= 6;
+        // Each hold decision of the computer applies to one throw only.
+        if (computerSeat)
+            die.Held = false;
+    }
+    for (int k = 1; k <= DiceCount; ++k)
+        view_->ShowDie(k, Dice[k]);
+    // A computer turn pauses right after its throw, so the dice must be on screen now.
+    view_->RepaintDice();
+    view_->ShowThrowsLeft(ThrowsLeft);
+}
+
+void Game::ClearDice() {
+    for (int k = 1; k <= DiceCount; ++k)
+        Dice[k].Value = 0;
+    for (int k = 1; k <= DiceCount; ++k)
+        Dice[k].Held = false;
+    ThrowsLeft = ThrowsPerTurn;
+    for (int k = 1; k <= DiceCount; ++k)
+        view_->ShowDie(k, Dice[k]);
+    view_->ShowThrowsLeft(ThrowsLeft);
+}
+
+void Game::ToggleHold(int position) {
+    if (position < 1 || position > DiceCount || Dice[position].Value < 1)
+        return;
+    Dice[position].Held = !Dice[position].Held;
+    view_->ShowDie(position, Dice[position]);
+    view_->RepaintDie(position);
+}
+
+int Game::CountFace(int face) const {
+    int count = 0;
+    for (int k = 1; k <= DiceCount; ++k)
+        if (Dice[k].Value == face)
+            ++count;
+    return count;
+}
+
+int Game::CategoryValue(int category) const {
+    if (!IsSeat(CurrPlayer))
+        return ::CategoryValue(category, Counts(), -1);
+    return ::CategoryValue(category, Counts(), Sheets[CurrPlayer].Category(Category::Quobble));
+}
+
+bool Game::CategoryOpen(int category) const {
+    return IsSeat(CurrPlayer) && ::CategoryOpen(category, Sheets[CurrPlayer], Counts());
+}
+
+bool Game::AnyCategoryOpen() const {
+    if (!IsSeat(CurrPlayer))
+        return false;
+    const FaceCounts counts = Counts();
+    for (int c = 1; c <= CategoryCount; ++c)
+        if (::CategoryOpen(c, Sheets[CurrPlayer], counts))
+            return true;
+    return false;
+}
+
+bool Game::PlaceScore(int player, int category) {
+    if (Dice[1].Value < 1 || !IsSeat(player) || category < 1 || category > CategoryCount)
+        return false;
+    TScoreSheet& sheet = Sheets[player];
+    qint32& cell = sheet.Category(category);
+    const FaceCounts counts = Counts();
+    if (category == Category::Quobble) {
+        if (cell != -1 && cell != QuobblePoints)
+            return false;
+        const bool fiveOfAKind = counts.MaxSame == DiceCount;
+        if (cell == QuobblePoints) {
+            if (fiveOfAKind)
+                cell = SecondQuobblePoints;
+            // Otherwise the cell stays 50 and the turn is still used.
+        } else {
+            cell = fiveOfAKind ? QuobblePoints : 0;
+        }
+    } else {
+        if (cell != -1)
+            return false;
+        cell = ::CategoryValue(category, counts, sheet.Category(Category::Quobble));
+    }
+    CalcTotals(player);
+    ShowPlayerColumn(player);
+    return true;
+}
+
+void Game::CalcTotals(int player) {
+    if (IsSeat(player))
+        ::CalcTotals(Sheets[player]);
+}
+
+void Game::ShowPlayerColumn(int player) {
+    if (IsSeat(player)) {
+        CalcTotals(player);
+        view_->ShowColumn(player, Sheets[player]);
+    }
+    view_->RepaintWindow();
+}
+
+void Game::NextPlayer() {
+    view_->ShowTurnButtons(true);
+    ++CurrPlayer;
+    if (CurrPlayer > SeatCount) {
+        CurrPlayer = 1;
+        ++Round;
+        if (Round == RoundGameOver) {
+            EndGame();
+            return;
+        }
+    }
+    view_->MoveMarkers(CurrPlayer);
+    ClearDice();
+    view_->ShowPlayerAndRound(Players[CurrPlayer].Name, Round);
+    // In the make-up round only seats with a never-written category play; with the dice
+    // blank, a Quobble cell at 50 does not count as open.
+    if (Round == LastRound && !AnyCategoryOpen()) {
+        NextPlayer();
+        return;
+    }
+    if (!Players[CurrPlayer].Human) {
+        view_->ShowTurnButtons(false);
+        view_->ArmComputerTurn();
+    }
+}
+
+int Game::WinnerIndex() const {
+    int best = Sheets[1][Cell::Points];
+    int winner = 1;
+    for (int p = 2; p <= SeatCount; ++p) {
+        if (Sheets[p][Cell::Points] > best) {
+            best = Sheets[p][Cell::Points];
+            winner = p;
+        }
+    }
+    return winner;
+}
+
+QString Game::WinnerText() const {
+    const int winner = WinnerIndex();
+    return Players[winner].Name + QStringLiteral(" hat mit ") +
+           QString::number(Sheets[winner][Cell::Points]) +
+           QStringLiteral(" Punkten das Spiel gewonnen.");
+}
+
+void Game::EndGame() {
+    view_->DisarmComputerTurn();
+    view_->AnnounceWinner(WinnerText());
+    view_->RepaintWindow();
+    pacer_.Pause(WinnerPauseMs);
+    // A table that cannot be stored must not strand the players on a finished game: the
+    // first failure stops the entries and is reported once, and the hand-back still runs.
+    if (highscores_) {
+        try {
+            for (int p = 1; p <= SeatCount; ++p)
+                if (Players[p].Human)
+                    highscores_->AddHighscore(Sheets[p][Cell::Points], Players[p].Name);
+        } catch (const StorageError& error) {
+            view_->ReportError(error.Message);
+        }
+    }
+    view_->ReturnToStartWindow();
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "scoring.h"
+#include "seams.h"
+#include "types.h"
+
+// The one game: four seats, their sheets, the dice and the counters, with every rule that
+// changes them. The windows and the computer player all work on the same instance; it
+// reaches the screen, chance and time only through the seams it is given.
+class Game {
+public:
+    Game(RandomSource& random, Pacer& pacer);
+
+    // The view that shows this game; a new game window takes over before each NewGame.
+    // Null means nothing is shown.
+    void SetView(GameView* view);
+    // Where human results go when a game ends; null stores nothing.
+    void SetHighscores(HighscoreSink* highscores) { highscores_ = highscores; }
+
+    GameView& View() { return *view_; }
+    RandomSource& Random() { return random_; }
+    Pacer& GamePacer() { return pacer_; }
+
+    // --- The state. Seats [1..4], dice [1..5]; slot 0 is never used. ---
+    std::array<TPlayer, SeatCount + 1> Players;
+    std::array<TScoreSheet, SeatCount + 1> Sheets;
+    TDice Dice;
+    int ThrowsLeft = 0; // 3..0 throws still allowed in this turn
+    int CurrPlayer = 0; // the seat whose turn it is; 0 before the first turn
+    int Round = 0;      // 1..13, 14 the make-up round, 15 once the game has ended
+
+    // --- Starting a game and the dice ---
+
+    // Resets sheets, dice and counters (not Players) and gives the first turn to seat 1.
+    void NewGame();
+    // Throws every die that is not held and uses up one throw; does nothing (but reseed)
+    // when no throw is left. A computer seat's holds are released after the throw.
+    void ThrowDice();
+    // Back to a turn that has not begun: all faces 0, nothing held, three throws.
+    void ClearDice();
+    // Holds or frees a die that has been thrown in this turn; ignored for a blank die.
+    void ToggleHold(int position);
+
+    // --- Questions about the dice and the current seat's sheet (they change nothing) ---
+
+    FaceCounts Counts() const { return FaceCounts::Of(Dice); }
+    int CountFace(int face) const;
+    bool HasFace(int face) const { return CountFace(face) >= 1; }
+    int MaxSameCount() const { return Counts().MaxSame; }
+    int CategoryValue(int category) const;
+    bool CategoryOpen(int category) const;
+    bool AnyCategoryOpen() const;
+
+    // --- Writing ---
+
+    // Writes the category for the current dice into the seat's sheet, totals and shows
+    // the column. Refused (false, nothing changes) before the first throw, for a category
+    // that is not open, and for a seat outside 1..4. A Quobble cell at 50 accepts dice
+    // without five of a kind and stays 50: the turn is used, no category closes.
+    bool PlaceScore(int player, int category);
+    // Recomputes the seat's totals; a seat outside 1..4 is left alone.
+    void CalcTotals(int player);
+    // Totals the seat and writes its column on the screen, then repaints the window.
+    void ShowPlayerColumn(int player);
+
+    // --- Turn order ---
+
+    // Passes the turn to the next seat (and round), skips seats with nothing left to write
+    // in round 14, arms the computer for a computer seat, and ends the game after round 14.
+    void NextPlayer();
+    // The seat with the most points; ties go to the lower seat.
+    int WinnerIndex() const;
+    QString WinnerText() const;
+
+    static constexpr int WinnerPauseMs = 2000;
+
+private:
+    void EndGame();
+
+    RandomSource& random_;
+    Pacer& pacer_;
+    GameView* view_;
+    HighscoreSink* highscores_ = nullptr;
+};

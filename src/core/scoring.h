@@ -1,0 +1,48 @@
+#pragma once
+
+#include "types.h"
+
+// The scoring rules as pure functions of the dice. The faces are counted once into a
+// FaceCounts, which every question about the dice then reads.
+
+using TDice = std::array<TDie, DiceCount + 1>; // [1..5]
+
+struct FaceCounts {
+    std::array<int, 7> N{}; // N[f]: how many dice show face f (1..6)
+    int Sum = 0;            // the sum of all faces; a die showing 0 adds nothing
+    int MaxSame = 0;        // the largest N[f]; 0 before the first throw
+    unsigned Faces = 0;     // bit f is set when face f shows at least once
+
+    static FaceCounts Of(const TDice& dice);
+
+    bool Shows(int face) const { return (Faces >> face) & 1u; }
+    bool ShowsAll(unsigned faceMask) const { return (Faces & faceMask) == faceMask; }
+};
+
+// Face masks of the runs that make the streets (bit f for face f).
+constexpr unsigned FacesMask(int from, int to) {
+    return ((1u << (to + 1)) - 1) & ~((1u << from) - 1);
+}
+constexpr std::array<unsigned, 3> SmallStreetRuns{FacesMask(1, 4), FacesMask(2, 5),
+                                                  FacesMask(3, 6)};
+constexpr std::array<unsigned, 2> BigStreetRuns{FacesMask(1, 5), FacesMask(2, 6)};
+
+constexpr int FullHousePoints = 25;
+constexpr int SmallStreetPoints = 30;
+constexpr int BigStreetPoints = 40;
+constexpr int QuobblePoints = 50;
+constexpr int SecondQuobblePoints = 150; // replaces the 50, is not added to it
+constexpr int BonusThreshold = 63;
+constexpr int BonusPoints = 35;
+
+// The points category c (1..13) gives for the dice; 0 outside 1..13. The five of a kind
+// is worth 50 while quobbleCell is -1 and 150 while it holds 50.
+int CategoryValue(int category, const FaceCounts& counts, qint32 quobbleCell);
+
+// Whether the sheet may still take category c for the dice: an open cell, or a Quobble
+// cell at 50 while the dice show five of a kind. False outside 1..13.
+bool CategoryOpen(int category, const TScoreSheet& sheet, const FaceCounts& counts);
+
+// Recomputes AllT, Bonus, AllB and Points. Open cells (and zeros) add nothing; the bonus,
+// once earned, is never taken back.
+void CalcTotals(TScoreSheet& sheet);

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "types.h"
+
+#include <QString>
+
+// The seams through which the rules reach the world: the screen, chance, time and the
+// high-score table. The windows implement them; tests replace them with recorders.
+
+// Every screen effect of the rules.
+class GameView {
+public:
+    virtual ~GameView() = default;
+
+    // Writes a seat's seventeen cells (open categories empty, totals always as numbers).
+    virtual void ShowColumn(int player, const TScoreSheet& sheet) = 0;
+    // Repaints the whole game window at once, not at the next paint cycle.
+    virtual void RepaintWindow() = 0;
+    virtual void ShowThrowsLeft(int throwsLeft) = 0;
+    // Repaints the throws-left line at once (a computer turn pauses right after).
+    virtual void RepaintThrowsLeft() = 0;
+    virtual void ShowPlayerAndRound(const QString& name, int round) = 0;
+    // Sets die k's picture from its face and hold (blank while the face is 0).
+    virtual void ShowDie(int position, const TDie& die) = 0;
+    virtual void RepaintDie(int position) = 0;
+    virtual void RepaintDice() = 0;
+    // Moves both current-player markers over the seat's column.
+    virtual void MoveMarkers(int player) = 0;
+    // Shows or hides "Würfeln" and "Spiel beenden".
+    virtual void ShowTurnButtons(bool visible) = 0;
+    // Arms the one-shot trigger of a computer turn; the turn runs in a later event.
+    virtual void ArmComputerTurn() = 0;
+    virtual void DisarmComputerTurn() = 0;
+    // The modal winner message; returns when the players have confirmed it.
+    virtual void AnnounceWinner(const QString& text) = 0;
+    // A failure the players must hear of (the high-score table could not be stored).
+    virtual void ReportError(const QString& message) = 0;
+    // Hands the table back: the start window centred, this window closed, the start shown.
+    virtual void ReturnToStartWindow() = 0;
+};
+
+// The game's source of chance.
+class RandomSource {
+public:
+    virtual ~RandomSource() = default;
+    // Called at the start of every throw and every hold decision of the computer.
+    virtual void Reseed() = 0;
+    // A uniform integer in 0..bound-1.
+    virtual int Below(int bound) = 0;
+};
+
+// The visible pauses of a computer turn and after the winner message.
+class Pacer {
+public:
+    virtual ~Pacer() = default;
+    virtual void Pause(int milliseconds) = 0;
+};
+
+// Where the results of human players go at the end of a game.
+class HighscoreSink {
+public:
+    virtual ~HighscoreSink() = default;
+    // Enters one result into the table and stores it.
+    // @throws StorageError when the table cannot be stored.
+    virtual void AddHighscore(int score, const QString& name) = 0;
+};

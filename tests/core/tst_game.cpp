@@ -1,0 +1,328 @@
+#include "fakes.h"
+#include "game.h"
+
+#include <QTest>
+
+// A new game, the dice, turn order, the make-up round and the end of a game.
+class tst_Game : public QObject {
+    Q_OBJECT
+
+private:
+    ScriptedRandom random;
+    SilentPacer pacer;
+    RecordingView view;
+    RecordingHighscores highscores;
+
+    // Seat kinds as a string, seat 1 first: "HCCH".
+    void SeatUp(Game& game, const char* kinds) {
+        for (int p = 1; p <= SeatCount; ++p)
+            game.Players[p] = {QStringLiteral("Spieler %1").arg(p), kinds[p - 1] == 'H'};
+        game.SetView(&view);
+        game.SetHighscores(&highscores);
+    }
+
+    // Writes every category but the listed ones, so the seat has those left.
+    static void LeaveOpen(TScoreSheet& sheet, std::initializer_list<int> open) {
+        for (int c = 1; c <= CategoryCount; ++c)
+            sheet.Category(c) = 0;
+        for (int c : open)
+            sheet.Category(c) = -1;
+    }
+
+private slots:
+    void init() {
+        random = ScriptedRandom();
+        pacer = SilentPacer();
+        view = RecordingView();
+        highscores = RecordingHighscores();
+    }
+
+    void newGameResetsEverything() {
+        Game game(random, pacer);
+        SeatUp(game, "HCCC");
+        game.NewGame();
+        // Leave a finished game behind: a bonus, a second five of a kind, round 15.
+        game.Sheets[3][Cell::Bonus] = 35;
+        game.Sheets[3].Category(Category::Quobble) = 150;
+        game.Round = RoundGameOver;
+        game.Dice[2] = {4, true};
+        view.Log.clear();
+
+        game.NewGame();
+        QCOMPARE(game.CurrPlayer, 1);
+        QCOMPARE(game.Round, 1);
+        QCOMPARE(game.ThrowsLeft, 3);
+        for (int k = 1; k <= DiceCount; ++k) {
+            QCOMPARE(game.Dice[k].Value, 0);
+            QVERIFY(!game.Dice[k].Held);
+        }
+        for (int p = 1; p <= SeatCount; ++p) {
+            for (int c = 1; c <= CategoryCount; ++c)
+                QCOMPARE(game.Sheets[p].Category(c), -1);
+            for (int cell : {Cell::AllT, Cell::Bonus, Cell::AllB, Cell::Points})
+                QCOMPARE(game.Sheets[p][cell], 0);
+        }
+        QCOMPARE(game.Players[2].Name, QStringLiteral("Spieler 2"));
+        QVERIFY(!view.ComputerArmed); // seat 1 is a person, even with three computer seats
+        QCOMPARE(view.Log, QStringList({"column 1", "repaint window", "column 2", "repaint window",
+                                        "column 3", "repaint window", "column 4", "repaint window",
+                                        "buttons shown", "markers 1", "throws 3",
+                                        "player Spieler 1 round 1"}));
+    }
+
+    // A die moves on from its face by the drawn step, counting round past 6.
+    void throwStepsWrap_data() {
+        QTest::addColumn<int>("face");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<int>("result");
+        QTest::newRow("5 + 3") << 5 << 3 << 2;
+        QTest::newRow("4 + 6 keeps the face") << 4 << 6 << 4;
+        QTest::newRow("6 + 1") << 6 << 1 << 1;
+        QTest::newRow("0 + 6") << 0 << 6 << 6;
+        QTest::newRow("0 + 1") << 0 << 1 << 1;
+    }
+    void throwStepsWrap() {
+        QFETCH(int, face);
+        QFETCH(int, step);
+        QFETCH(int, result);
+        Game game(random, pacer);
+        SeatUp(game, "HHHH");
+        game.NewGame();
+        for (int k = 1; k <= DiceCount; ++k)
+            game.Dice[k].Value = face;
+        game.ThrowsLeft = 2;
+        random.Script({step, step, step, step, step});
+        game.ThrowDice();
+        QCOMPARE(DiceString(game), QString(5, QChar('0' + result)));
+        QCOMPARE(random.Overruns, 0);
+    }
+
+    void firstThrowAndHeldDice() {
+        Game game(random, pacer);
+        SeatUp(game, "HHHH");
+        game.NewGame();
+        view.Log.clear();
+        random.Script({1, 2, 3, 4, 5});
+        game.ThrowDice();
+        QCOMPARE(DiceString(game), QStringLiteral("12345"));
+        QCOMPARE(game.ThrowsLeft, 2);
+        QCOMPARE(view.Log, QStringList({"dice 12345", "throws 2"}));
+
+        game.ToggleHold(2);
+        game.ToggleHold(4);
+        QCOMPARE(view.Log.mid(2), QStringList({"repaint die 2", "repaint die 4"}));
+        random.Script({1, 1, 1}); // only the three free dice draw
+        game.ThrowDice();
+        QCOMPARE(DiceString(game), QStringLiteral("22446"));
+        QVERIFY(game.Dice[2].Held && game.Dice[4].Held); // a person's holds stay
+        QCOMPARE(view.Log.last(2), QStringList({"dice 22*44*6", "throws 1"}));
+
+        for (int k = 1; k <= DiceCount; ++k)
+            if (!game.Dice[k].Held)
+                game.ToggleHold(k);
+        game.ThrowDice(); // all held: a throw is used, no face changes, nothing drawn
+        QCOMPARE(DiceString(game), QStringLiteral("22446"));
+        QCOMPARE(game.ThrowsLeft, 0);
+        QCOMPARE(random.Overruns, 0);
+
+        const QStringList logBefore = view.Log;
+        const int reseedsBefore = random.Reseeds;
+        game.ThrowDice(); // no throw left: only the reseed happens
+        QCOMPARE(random.Reseeds, reseedsBefore + 1);
+        QCOMPARE(view.Log, logBefore);
+        QCOMPARE(DiceString(game), QStringLiteral("22446"));
+        QCOMPARE(random.Overruns, 0);
+    }
+
+    void holdNeedsAThrownDie() {
+        Game game(random, pacer);
+        SeatUp(game, "HHHH");
+        game.NewGame();
+        game.ToggleHold(3);
+        game.ToggleHold(0);
+        game.ToggleHold(6);
+        QVERIFY(!game.Dice[3].Held);
+        QCOMPARE(view.Only({"repaint die"}), QStringList());
+    }
+
+    void computerHoldsLastOneThrow() {
+        Game game(random, pacer);
+        SeatUp(game, "CCCC"); // seat kinds are only read, so seat 1 may play the computer here
+        game.NewGame();
+        view.Log.clear();
+        random.Script({6, 6, 6, 6, 6});
+        game.ThrowDice();
+        game.Dice[1].Held = game.Dice[3].Held = true;
+        random.Script({1, 1, 1});
+        game.ThrowDice();
+        QCOMPARE(DiceString(game), QStringLiteral("61611"));
+        for (int k = 1; k <= DiceCount; ++k) {
+            QVERIFY(!game.Dice[k].Held);
+            QVERIFY(!view.DiePictures[k].Held);
+        }
+    }
+
+    void clearDiceMidTurn() {
+        Game game(random, pacer);
+        SeatUp(game, "HHHH");
+        game.NewGame();
+        random.Script({3, 3, 3, 3, 3});
+        game.ThrowDice();
+        game.ToggleHold(1);
+        game.ClearDice();
+        QCOMPARE(DiceString(game), QStringLiteral("00000"));
+        QCOMPARE(game.ThrowsLeft, 3);
+        QCOMPARE(view.ThrowsLeftShown, 3);
+        for (int k = 1; k <= DiceCount; ++k)
+            QVERIFY(!game.Dice[k].Held && view.DiePictures[k].Value == 0);
+    }
+
+    void seatsAndRounds() {
+        Game game(random, pacer);
+        SeatUp(game, "HHHH");
+        game.NewGame();
+        for (int turn = 0; turn < 4 * 3; ++turn)
+            game.NextPlayer();
+        QCOMPARE(game.CurrPlayer, 1);
+        QCOMPARE(game.Round, 4);
+        QCOMPARE(view.MarkersAt, 1);
+        QCOMPARE(view.PlayerShown, QStringLiteral("Spieler 1"));
+        QCOMPARE(view.RoundShown, 4);
+        game.NextPlayer();
+        game.NextPlayer();
+        QCOMPARE(game.CurrPlayer, 3);
+        QCOMPARE(view.MarkersAt, 3);
+    }
+
+    void computerSeatIsArmedNotPlayed() {
+        Game game(random, pacer);
+        SeatUp(game, "HCHH");
+        game.NewGame();
+        view.Log.clear();
+        game.NextPlayer();
+        QCOMPARE(view.Log.last(2), QStringList({"buttons hidden", "arm computer"}));
+        QCOMPARE(game.CurrPlayer, 2);
+        QCOMPARE(random.Reseeds, 0); // nothing was thrown inside NextPlayer
+        view.ComputerArmed = false;
+        game.NextPlayer();
+        QVERIFY(view.ButtonsVisible);
+        QVERIFY(!view.ComputerArmed);
+    }
+
+    // Round 14 is played only by seats with a category never written.
+    void makeUpRound_data() {
+        QTest::addColumn<QString>("kinds");
+        QTest::addColumn<QList<int>>("openSeats");  // seats with one category left at -1
+        QTest::addColumn<QList<int>>("fiftySeats"); // seats whose Quobble holds 50, else closed
+        QTest::addColumn<int>("playedSeat");        // 0: the game ends at once
+        QTest::newRow("nobody has a category open") << "HHHH" << QList<int>{} << QList<int>{} << 0;
+        QTest::newRow("only seat 3") << "HHHH" << QList<int>{3} << QList<int>{} << 3;
+        QTest::newRow("Quobble at 50 is skipped")
+            << "HHHH" << QList<int>{} << QList<int>{1, 2, 3, 4} << 0;
+        QTest::newRow("computer seat 2 skipped, person 3 plays")
+            << "HCHH" << QList<int>{3} << QList<int>{2} << 3;
+    }
+    void makeUpRound() {
+        QFETCH(QString, kinds);
+        QFETCH(QList<int>, openSeats);
+        QFETCH(QList<int>, fiftySeats);
+        QFETCH(int, playedSeat);
+        Game game(random, pacer);
+        SeatUp(game, kinds.toLatin1().constData());
+        game.NewGame();
+        for (int p = 1; p <= SeatCount; ++p) {
+            LeaveOpen(game.Sheets[p], openSeats.contains(p)
+                                          ? std::initializer_list<int>{Category::Five}
+                                          : std::initializer_list<int>{});
+            if (fiftySeats.contains(p))
+                game.Sheets[p].Category(Category::Quobble) = 50;
+        }
+        game.CurrPlayer = 4;
+        game.Round = 13;
+        view.Log.clear();
+        game.NextPlayer();
+        if (playedSeat == 0) {
+            QCOMPARE(game.Round, RoundGameOver);
+            QCOMPARE(view.Only({"return to start"}).size(), 1);
+            return;
+        }
+        QCOMPARE(game.Round, LastRound);
+        QCOMPARE(game.CurrPlayer, playedSeat);
+        QVERIFY(view.ButtonsVisible);
+        QCOMPARE(view.Only({"arm computer"}), QStringList());
+        QCOMPARE(view.RoundShown, 14);
+
+        random.Script({1, 2, 3, 4, 5});
+        game.ThrowDice();
+        QVERIFY(game.PlaceScore(playedSeat, Category::Five));
+        game.NextPlayer(); // the seats after it have nothing open: the game ends
+        QCOMPARE(game.Round, RoundGameOver);
+    }
+
+    // The end of a game, as the players see it, in this order.
+    void endOfGameSequence() {
+        Game game(random, pacer);
+        SeatUp(game, "HCHC");
+        game.NewGame();
+        const int points[] = {0, 180, 240, 240, 100};
+        for (int p = 1; p <= SeatCount; ++p) {
+            LeaveOpen(game.Sheets[p], {});
+            game.Sheets[p].Category(Category::Chance) = points[p];
+            game.CalcTotals(p);
+        }
+        game.CurrPlayer = 4;
+        game.Round = 14;
+        view.Log.clear();
+        game.NextPlayer();
+        QCOMPARE(view.Log, QStringList({"buttons shown", "disarm computer",
+                                        "winner Spieler 2 hat mit 240 Punkten das Spiel gewonnen.",
+                                        "repaint window", "return to start"}));
+        QCOMPARE(pacer.Pauses, std::vector<int>{2000});
+        // Only the persons' results, in seat order, the computer winner's not.
+        QCOMPARE(highscores.Entries, QStringList({"180,Spieler 1", "240,Spieler 3"}));
+    }
+
+    void winnerIndex_data() {
+        QTest::addColumn<QList<int>>("points");
+        QTest::addColumn<int>("winner");
+        QTest::newRow("tie goes to the lower seat") << QList<int>{180, 240, 240, 100} << 2;
+        QTest::newRow("all equal") << QList<int>{50, 50, 50, 50} << 1;
+        QTest::newRow("last seat best") << QList<int>{1, 2, 3, 475} << 4;
+    }
+    void winnerIndex() {
+        QFETCH(QList<int>, points);
+        QFETCH(int, winner);
+        Game game(random, pacer);
+        for (int p = 1; p <= SeatCount; ++p)
+            game.Sheets[p][Cell::Points] = points[p - 1];
+        QCOMPARE(game.WinnerIndex(), winner);
+    }
+
+    void winnerTextForDefaultName() {
+        Game game(random, pacer);
+        game.Players[2].Name = QStringLiteral("Spieler 2");
+        game.Sheets[2][Cell::Points] = 312;
+        QCOMPARE(game.WinnerText(),
+                 QStringLiteral("Spieler 2 hat mit 312 Punkten das Spiel gewonnen."));
+    }
+
+    // Regression: a store that cannot be written must not leave the players stuck on a
+    // finished game. The first failure is reported once and the table is handed back.
+    void failingHighscoreStillReturns() {
+        Game game(random, pacer);
+        SeatUp(game, "HHHH");
+        game.NewGame();
+        highscores.FailFromCall = 2;
+        game.CurrPlayer = 4;
+        game.Round = 14;
+        view.Log.clear();
+        game.NextPlayer();
+        QCOMPARE(highscores.Calls, 2); // seats 3 and 4 are not tried after the failure
+        QCOMPARE(highscores.Entries, QStringList({"0,Spieler 1"}));
+        QCOMPARE(view.Only({"error", "return to start"}),
+                 QStringList({"error Quobble.ini: kein Speicherplatz", "return to start"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_Game)
+#include "tst_game.moc"

@@ -1,0 +1,142 @@
+#pragma once
+
+// Stand-ins for the seams: a view that records what it was told, dice that follow a
+// script, a pacer that never sleeps and a high-score table that remembers its entries.
+
+#include "game.h"
+#include "seams.h"
+#include "storageerror.h"
+
+#include <QStringList>
+
+#include <deque>
+#include <vector>
+
+class RecordingView : public GameView {
+public:
+    QStringList Log; // every call, in order, as a short line
+    std::array<TScoreSheet, SeatCount + 1> Columns{};
+    std::array<TDie, DiceCount + 1> DiePictures{};
+    int ThrowsLeftShown = -1;
+    QString PlayerShown;
+    int RoundShown = -1;
+    int MarkersAt = 0;
+    bool ButtonsVisible = true;
+    bool ComputerArmed = false;
+
+    void ShowColumn(int player, const TScoreSheet& sheet) override {
+        Columns[player] = sheet;
+        Log << QStringLiteral("column %1").arg(player);
+    }
+    void RepaintWindow() override { Log << QStringLiteral("repaint window"); }
+    void ShowThrowsLeft(int throwsLeft) override {
+        ThrowsLeftShown = throwsLeft;
+        Log << QStringLiteral("throws %1").arg(throwsLeft);
+    }
+    void RepaintThrowsLeft() override { Log << QStringLiteral("repaint throws"); }
+    void ShowPlayerAndRound(const QString& name, int round) override {
+        PlayerShown = name;
+        RoundShown = round;
+        Log << QStringLiteral("player %1 round %2").arg(name).arg(round);
+    }
+    void ShowDie(int position, const TDie& die) override { DiePictures[position] = die; }
+    void RepaintDie(int position) override {
+        Log << QStringLiteral("repaint die %1").arg(position);
+    }
+    void RepaintDice() override {
+        QString faces;
+        for (int k = 1; k <= DiceCount; ++k)
+            faces += QString::number(DiePictures[k].Value) + (DiePictures[k].Held ? "*" : "");
+        Log << QStringLiteral("dice %1").arg(faces);
+    }
+    void MoveMarkers(int player) override {
+        MarkersAt = player;
+        Log << QStringLiteral("markers %1").arg(player);
+    }
+    void ShowTurnButtons(bool visible) override {
+        ButtonsVisible = visible;
+        Log << (visible ? QStringLiteral("buttons shown") : QStringLiteral("buttons hidden"));
+    }
+    void ArmComputerTurn() override {
+        ComputerArmed = true;
+        Log << QStringLiteral("arm computer");
+    }
+    void DisarmComputerTurn() override {
+        ComputerArmed = false;
+        Log << QStringLiteral("disarm computer");
+    }
+    void AnnounceWinner(const QString& text) override { Log << QStringLiteral("winner ") + text; }
+    void ReportError(const QString& message) override { Log << QStringLiteral("error ") + message; }
+    void ReturnToStartWindow() override { Log << QStringLiteral("return to start"); }
+
+    // The lines of the log that start with one of the prefixes, in order.
+    QStringList Only(const QStringList& prefixes) const {
+        QStringList lines;
+        for (const QString& line : Log)
+            for (const QString& prefix : prefixes)
+                if (line.startsWith(prefix)) {
+                    lines << line;
+                    break;
+                }
+        return lines;
+    }
+};
+
+// Dice that follow a script of steps (1..6). Running out of script is a test fault and is
+// counted, never hidden.
+class ScriptedRandom : public RandomSource {
+public:
+    std::deque<int> Steps;
+    int Reseeds = 0;
+    int Overruns = 0;
+
+    void Script(const std::vector<int>& steps) {
+        Steps.insert(Steps.end(), steps.begin(), steps.end());
+    }
+    void Reseed() override { ++Reseeds; }
+    int Below(int bound) override {
+        if (Steps.empty()) {
+            ++Overruns;
+            return 0;
+        }
+        const int step = Steps.front();
+        Steps.pop_front();
+        Q_ASSERT(step >= 1 && step <= bound);
+        return step - 1;
+    }
+};
+
+class SilentPacer : public Pacer {
+public:
+    std::vector<int> Pauses;
+    void Pause(int milliseconds) override { Pauses.push_back(milliseconds); }
+};
+
+class RecordingHighscores : public HighscoreSink {
+public:
+    QStringList Entries;  // "score,name" in the order they came
+    int FailFromCall = 0; // 1-based call that starts failing; 0 never fails
+    int Calls = 0;
+
+    void AddHighscore(int score, const QString& name) override {
+        ++Calls;
+        if (FailFromCall > 0 && Calls >= FailFromCall)
+            throw StorageError(QStringLiteral("Quobble.ini: kein Speicherplatz"));
+        Entries << QStringLiteral("%1,%2").arg(score).arg(name);
+    }
+};
+
+// Puts faces on the dice from a string of digits, die 1 first: SetDice(game, "22255").
+inline void SetDice(Game& game, const char* faces) {
+    for (int k = 1; k <= DiceCount; ++k) {
+        game.Dice[k].Value = faces[k - 1] - '0';
+        game.Dice[k].Held = false;
+    }
+}
+
+inline QString DiceString(const Game& game) {
+    QString faces;
+    for (int k = 1; k <= DiceCount; ++k)
+        faces += QString::number(game.Dice[k].Value);
+    return faces;
+}
