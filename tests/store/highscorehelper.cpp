@@ -1,10 +1,11 @@
 // A second copy of the game's high-score code, for the store's tests. Usage:
 //   highscorehelper <ini> serve            per stdin line "add <name> <first score> <count>":
 //                                          that many results "<name> <k>", then "done"
-//   highscorehelper <ini> save <seed>      adds results without end, taking no table lock
-//                                          (it is the only writer); a second thread kills
-//                                          the process with SIGKILL after a random amount
-//                                          of work drawn from the seed
+//   highscorehelper <ini> save-and-die     per stdin number (a seed): a child process adds
+//                                          results without end, taking no table lock (it
+//                                          is the only writer), and a second thread kills
+//                                          it with SIGKILL after a random amount of work
+//                                          drawn from the seed; then "killed"
 //   highscorehelper <ini> hold-lock        takes the table's lock, says "locked", and
 //                                          keeps it until killed or stdin closes
 #include "highscores.h"
@@ -19,6 +20,9 @@
 #include <iostream>
 #include <string>
 #include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -61,6 +65,23 @@ public:
         table.AddHighscore(100 + k % 800, QStringLiteral("Helfer %1").arg(k % 13));
 }
 
+// Forks rather than starts a process for every round, so hundreds of kills take seconds.
+int SaveAndDie(const QString& path) {
+    quint32 seed = 0;
+    while (std::cin >> seed) {
+        const pid_t child = fork();
+        if (child < 0)
+            return 1;
+        if (child == 0)
+            SaveUntilKilled(path, seed);
+        int status = 0;
+        if (waitpid(child, &status, 0) != child)
+            return 1;
+        Say(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL ? "killed" : "survived");
+    }
+    return 0;
+}
+
 int HoldLock(SettingsStorage& storage) {
     const auto lock = storage.LockTable();
     Say("locked");
@@ -81,8 +102,8 @@ int main(int argc, char* argv[]) {
     try {
         if (mode == "serve")
             return Serve(storage);
-        if (mode == "save" && argc == 4)
-            SaveUntilKilled(path, std::stoul(argv[3]));
+        if (mode == "save-and-die")
+            return SaveAndDie(path);
         if (mode == "hold-lock")
             return HoldLock(storage);
     } catch (const StorageError& error) {

@@ -233,18 +233,21 @@ private slots:
 
     // A copy killed in the middle of a save leaves the old table or the new one.
     void killedDuringSaveLeavesWholeTable() {
+        QProcess* helper = StartHelper({"save-and-die"});
         SettingsStorage storage(iniPath);
         for (quint32 seed = 1; seed <= 300; ++seed) {
-            QProcess* helper = StartHelper({"save", QString::number(seed)});
-            QVERIFY(helper->waitForFinished());
-            QCOMPARE(helper->exitStatus(), QProcess::CrashExit);
-            delete helper;
+            helper->write(QByteArray::number(seed) + '\n');
+            QVERIFY(helper->waitForBytesWritten());
+            QCOMPARE(ReadLine(*helper), QByteArray("killed"));
             if (!QFile::exists(iniPath))
                 continue; // killed before its first save
             const QString fault = WholeTableFault(StoredTexts(storage));
             QVERIFY2(fault.isEmpty(),
                      qPrintable(QStringLiteral("seed %1: %2").arg(seed).arg(fault)));
         }
+        helper->closeWriteChannel();
+        QVERIFY(helper->waitForFinished());
+        QCOMPARE(helper->exitCode(), 0);
     }
 
     void lockOfAKilledCopyIsTakenOver() {
