@@ -32,8 +32,9 @@ public:
     // malformed value (not text, or a non-empty text whose fourth character is not a comma
     // or whose score part is not a number) is reset to ten default entries; missing values
     // are written with the default entry. An empty text is kept and takes the lowest place.
-    // @throws StorageError when the defaults cannot be written; the working list and HScore
-    // then hold what was read, with the default entry in place of every missing value.
+    // @throws StorageError when the reset or the defaults cannot be stored. After a failed
+    // reset the working list and HScore stay as they were; after failed defaults they hold
+    // what was read, with the default entry in place of every missing value.
     void LoadHighscores();
     // Renews HScore from the working list. A text without a usable score part leaves its
     // place as it was.
