@@ -1,8 +1,8 @@
 // libFuzzer target: the high-score table loading whatever a hand-edited or damaged store
 // may hold. The input is cut at NUL bytes into the values H1..H10; the first byte of each
 // piece decides whether the value is missing, not text, or the UTF-8 text that follows.
-// After the load the table must hold ten ordered texts, and the store a table that the next
-// load takes as it is.
+// After the load the table must hold ten ordered texts, every place must show what its text
+// says, and the store must hold a table that the next load takes as it is.
 #include "highscores.h"
 #include "memorystorage.h"
 
@@ -56,6 +56,21 @@ void RequireOrdered(const HighscoreTable& table) {
         Require(collator.compare(entries.at(i - 1), entries.at(i)) <= 0);
 }
 
+// Every place shows what its text says: the number before the comma in fourth place, and
+// the name after it. Only an empty text, which takes the lowest places, shows nothing.
+void RequirePlacesMatchTexts(const HighscoreTable& table) {
+    for (int n = 1; n <= HighscorePlaces; ++n) {
+        const QString& text = table.Entries().at(HighscorePlaces - n);
+        if (text.isEmpty())
+            continue;
+        bool ok = false;
+        const int score = text.left(3).toInt(&ok);
+        Require(text.size() >= 4 && text.at(3) == QLatin1Char(','));
+        Require(ok && table.HScore[n].Score == score);
+        Require(table.HScore[n].Name == text.mid(4));
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -70,6 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     HighscoreTable table(storage);
     table.LoadHighscores();
     RequireOrdered(table);
+    RequirePlacesMatchTexts(table);
 
     // What the load left behind loads again unchanged.
     const QStringList stored = storage.Texts();
@@ -80,6 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     table.AddHighscore(475, QStringLiteral("Zuletzt, mit Komma"));
     RequireOrdered(table);
+    RequirePlacesMatchTexts(table);
     Require(table.HScore[1].Score == 475);
     Require(table.HScore[1].Name == QStringLiteral("Zuletzt, mit Komma"));
     return 0;
