@@ -1,0 +1,79 @@
+#pragma once
+
+#include "highscorestorage.h"
+#include "seams.h"
+
+#include <QCollator>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <array>
+
+constexpr int HighscorePlaces = 10;
+
+// One place of the table.
+struct THScore {
+    QString Name;
+    qint32 Score = 0;
+};
+
+// The ten-place high-score table over a storage. An entry text is the score in three digits,
+// a comma and the name ("045,Spieler 2"); the value "Hn" holds place n, "H1" the best.
+//
+// The working list holds the entry texts in ascending order (item 0 the lowest, item 9 the
+// best), compared case-insensitively by the collation of QLocale() as it is when the table
+// is made. It always holds ten texts, so HScore always has ten places to show.
+class HighscoreTable : public HighscoreSink {
+public:
+    explicit HighscoreTable(HighscoreStorage& storage);
+
+    // Reads the ten stored texts into the working list and renews HScore. A table with a
+    // malformed value (not text, or a non-empty text whose fourth character is not a comma
+    // or whose score part is not a number) is reset to ten default entries; missing values
+    // are written with the default entry. An empty text is kept and takes the lowest place.
+    // @throws StorageError when the reset or the defaults cannot be stored. After a failed
+    // reset the working list and HScore stay as they were; after failed defaults they hold
+    // what was read, with the default entry in place of every missing value.
+    void LoadHighscores();
+    // Renews HScore from the working list. A text without a usable score part leaves its
+    // place as it was.
+    void ParseHighscores();
+    // Renews HScore and writes the whole working list to the storage in one step.
+    // @throws StorageError when it cannot be stored.
+    void SaveHighscores();
+    // Enters one result. Holding the storage's lock it re-reads the stored table, so results
+    // that another copy of the game stored in the meantime stay, puts the new text at its
+    // sorted place (below every text equal to it) and drops the lowest text, which may be
+    // the new one, and saves.
+    // @throws StorageError when the lock cannot be had or the table cannot be stored.
+    void AddHighscore(int score, const QString& name) override;
+    // Deletes the stored table and leaves the key empty; the working list and HScore stay.
+    // The next load writes ten default entries.
+    // @throws StorageError when the change cannot be stored.
+    void ClearHighscores();
+
+    // "045,Spieler 2": the score padded to three digits, a comma, the name as it is.
+    static QString EntryText(int score, const QString& name);
+    // The stored name of place n: "H1" .. "H10".
+    static QString ValueName(int place);
+    // "000,Quobble": what every place holds in a new table.
+    static QString DefaultEntry() { return QStringLiteral("000,Quobble"); }
+
+    // The working list, item 0 the lowest text.
+    const QStringList& Entries() const { return entries_; }
+
+    // Places 1..10, place 1 the best; slot 0 is never used. Empty names and zero scores
+    // until the first parse.
+    std::array<THScore, HighscorePlaces + 1> HScore;
+
+private:
+    // Whether a stored value spoils the whole table.
+    static bool IsMalformed(const std::optional<QString>& value);
+    // Puts a text at its sorted place, below every text that compares equal to it.
+    static void InsertSorted(QStringList& list, const QString& text, const QCollator& collator);
+
+    HighscoreStorage& storage_;
+    QCollator collator_;
+    QStringList entries_;
+};

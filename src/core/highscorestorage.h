@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+// Where the high-score table lives: one key holding ten text values "H1" .. "H10". The
+// table decides order, format and repairs; a storage only reads and writes texts.
+class HighscoreStorage {
+public:
+    // Held while one copy of the game re-reads, changes and saves the table; releasing it
+    // (destroying it) lets the next copy in.
+    class Lock {
+    public:
+        virtual ~Lock() = default;
+    };
+
+    using Values = std::vector<std::pair<QString, QString>>; // value name, text
+
+    virtual ~HighscoreStorage() = default;
+
+    virtual bool KeyExists() = 0;
+    // Removes the key with all its values; nothing happens when it does not exist.
+    // @throws StorageError when the change cannot be stored.
+    virtual void DeleteKey() = 0;
+    // Makes the key exist, empty. A store that cannot keep an empty key may do nothing:
+    // writing a value creates the key too.
+    // @throws StorageError when the change cannot be stored.
+    virtual void CreateKey() = 0;
+    virtual bool ValueExists(const QString& name) = 0;
+    // The text of a value; empty text when the value does not exist, and nothing when the
+    // stored value is not text.
+    virtual std::optional<QString> ReadValue(const QString& name) = 0;
+    // Writes the values into the key (creating it when missing) and stores them as one
+    // step: afterwards either all of them are stored or none of them.
+    // @throws StorageError when they cannot be stored; the message names the store and why.
+    virtual void WriteValues(const Values& values) = 0;
+    // Waits until no other copy of the game holds the table's lock, then holds it.
+    // @throws StorageError when the lock cannot be had in reasonable time.
+    virtual std::unique_ptr<Lock> LockTable() = 0;
+};

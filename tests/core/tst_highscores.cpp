@@ -1,0 +1,270 @@
+#include "highscores.h"
+#include "memorystorage.h"
+#include "storageerror.h"
+
+#include <QLocale>
+#include <QTest>
+
+namespace {
+
+const QString Default = QStringLiteral("000,Quobble");
+
+QStringList Defaults(int count = 10) {
+    QStringList texts;
+    for (int n = 0; n < count; ++n)
+        texts << Default;
+    return texts;
+}
+
+// Stores texts "H1".."H10"; "<missing>" leaves the value out, "<other>" stores a value that
+// is not text.
+void Store(MemoryStorage& storage, const QStringList& texts) {
+    storage.Put(texts);
+    for (int n = 1; n <= texts.size(); ++n) {
+        const QString name = HighscoreTable::ValueName(n);
+        if (texts.at(n - 1) == QLatin1String("<missing>"))
+            storage.Stored.erase(name);
+        else if (texts.at(n - 1) == QLatin1String("<other>"))
+            storage.Stored[name] = std::nullopt;
+    }
+}
+
+// The place (1..10) that holds the text, 0 when none does.
+int PlaceOf(const HighscoreTable& table, int score, const QString& name) {
+    for (int n = 1; n <= HighscorePlaces; ++n)
+        if (table.HScore[n].Score == score && table.HScore[n].Name == name)
+            return n;
+    return 0;
+}
+
+} // namespace
+
+// The ten-place table over a storage in memory: loading with its repairs, the order of
+// the entries, adding, saving, clearing, and failures of the storage.
+class tst_Highscores : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        // The order of names follows the user's locale; pin one.
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    }
+
+    void firstRunWritesTenDefaults() {
+        MemoryStorage storage;
+        HighscoreTable table(storage);
+        table.LoadHighscores();
+        QCOMPARE(storage.Texts(), Defaults());
+        QCOMPARE(storage.Writes, 1);
+        for (int n = 1; n <= HighscorePlaces; ++n) {
+            QCOMPARE(table.HScore[n].Name, QStringLiteral("Quobble"));
+            QCOMPARE(table.HScore[n].Score, 0);
+        }
+    }
+
+    void load_data() {
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QStringList>("afterLoad");
+
+        const QStringList good{"312,Anna", "120,Bert", "045,Carl", "007,Dora", Default,
+                               Default,    Default,    Default,    Default,    Default};
+        QTest::newRow("well-formed table untouched") << good << good;
+
+        QStringList gaps = good;
+        gaps[4] = gaps[6] = gaps[9] = "<missing>";
+        QTest::newRow("missing values filled, others untouched") << gaps << good;
+
+        QStringList longName = good;
+        longName[2] = "045,Ein Name, der länger ist als neunundzwanzig Zeichen";
+        QTest::newRow("any text after the comma accepted") << longName << longName;
+
+        const auto spoiled = [&good](const QString& text) {
+            QStringList texts = good;
+            texts[3] = text;
+            return texts;
+        };
+        QTest::newRow("two-digit score") << spoiled("45,Bob") << Defaults();
+        QTest::newRow("four-digit score") << spoiled("1045,Bob") << Defaults();
+        QTest::newRow("shorter than four characters") << spoiled("0,B") << Defaults();
+        QTest::newRow("no comma") << spoiled("045 Bob") << Defaults();
+        QTest::newRow("not text") << spoiled("<other>") << Defaults();
+        // Regression: a score part that is not a number stopped the load half-way.
+        QTest::newRow("score part letters") << spoiled("ab1,Bob") << Defaults();
+        QTest::newRow("score part commas") << spoiled(",,,,x") << Defaults();
+    }
+    void load() {
+        QFETCH(QStringList, stored);
+        QFETCH(QStringList, afterLoad);
+        MemoryStorage storage;
+        Store(storage, stored);
+        HighscoreTable table(storage);
+        table.LoadHighscores();
+        QCOMPARE(storage.Texts(), afterLoad);
+        for (int n = 1; n <= HighscorePlaces; ++n)
+            QCOMPARE(HighscoreTable::EntryText(table.HScore[n].Score, table.HScore[n].Name),
+                     afterLoad.at(n - 1));
+    }
+
+    void loadAcceptsValuesInAnyOrder() {
+        MemoryStorage storage;
+        Store(storage, {"007,Dora", Default, "312,Anna", Default, "045,Carl", Default, Default,
+                        "120,Bert", Default, Default});
+        HighscoreTable table(storage);
+        table.LoadHighscores();
+        QCOMPARE(PlaceOf(table, 312, "Anna"), 1);
+        QCOMPARE(PlaceOf(table, 120, "Bert"), 2);
+        QCOMPARE(PlaceOf(table, 45, "Carl"), 3);
+        QCOMPARE(PlaceOf(table, 7, "Dora"), 4);
+    }
+
+    void emptyValueStaysAtPlaceTen() {
+        MemoryStorage storage;
+        QStringList stored = Defaults();
+        stored[0] = "120,Bert";
+        stored[3] = QString("");
+        Store(storage, stored);
+        HighscoreTable table(storage);
+        table.HScore[10] = {QStringLiteral("vorher"), 5};
+        table.LoadHighscores();
+        QCOMPARE(table.Entries().first(), QString());
+        QCOMPARE(table.HScore[10].Name, QStringLiteral("vorher"));
+        QCOMPARE(table.HScore[10].Score, 5);
+
+        table.SaveHighscores();
+        QCOMPARE(storage.Texts().at(9), QString());
+        QCOMPARE(storage.Texts().at(0), QStringLiteral("120,Bert"));
+
+        table.AddHighscore(0, "Anna"); // sorts below every default, yet above the empty text
+        QVERIFY(!storage.Texts().contains(QString()));
+        QCOMPARE(storage.Texts().at(9), QStringLiteral("000,Anna"));
+    }
+
+    void entryText_data() {
+        QTest::addColumn<int>("score");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("one digit") << 7 << "007,Anna Ä";
+        QTest::newRow("two digits") << 45 << "045,Anna Ä";
+        QTest::newRow("three digits") << 312 << "312,Anna Ä";
+        QTest::newRow("zero") << 0 << "000,Anna Ä";
+    }
+    void entryText() {
+        QFETCH(int, score);
+        QFETCH(QString, stored);
+        MemoryStorage storage;
+        Store(storage, QStringList(10, QString())); // ten empty texts: any result enters
+        HighscoreTable table(storage);
+        table.AddHighscore(score, "Anna Ä");
+        QCOMPARE(storage.Texts().at(0), stored);
+        QCOMPARE(table.HScore[1].Score, score);
+        QCOMPARE(table.HScore[1].Name, QStringLiteral("Anna Ä"));
+    }
+
+    void order_data() {
+        QTest::addColumn<int>("score");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("place"); // 0: does not enter
+        // The table: "120,Bert" at place 1, then nine defaults.
+        QTest::newRow("higher score on top") << 200 << "Anna" << 1;
+        QTest::newRow("equal score, later name above") << 120 << "carl" << 1;
+        QTest::newRow("equal score, earlier name below") << 120 << "Anna" << 2;
+        QTest::newRow("equal score, umlaut sorts by locale") << 120 << "Ärger" << 2;
+        // Names that differ only in case are equal: the entry already there keeps its place.
+        QTest::newRow("equal entry not displaced") << 120 << "bert" << 2;
+        QTest::newRow("zero, name after the default") << 0 << "Spieler 2" << 2;
+        QTest::newRow("zero, name before the default") << 0 << "Anna" << 0;
+        QTest::newRow("zero, the default in other case") << 0 << "QUOBBLE" << 0;
+    }
+    void order() {
+        QFETCH(int, score);
+        QFETCH(QString, name);
+        QFETCH(int, place);
+        MemoryStorage storage;
+        QStringList stored = Defaults();
+        stored[0] = "120,Bert";
+        Store(storage, stored);
+        HighscoreTable table(storage);
+        table.LoadHighscores();
+        table.AddHighscore(score, name);
+
+        QCOMPARE(PlaceOf(table, score, name), place);
+        const QString entry = HighscoreTable::EntryText(score, name);
+        QCOMPARE(storage.Texts().indexOf(entry) + 1, place);
+        QCOMPARE(storage.Texts().count(Default), place == 0 ? 9 : 8);
+        if (place != 0)
+            QCOMPARE(PlaceOf(table, 120, "Bert"), place == 1 ? 2 : 1);
+    }
+
+    void namesWithCommasReadBackWhole() {
+        MemoryStorage storage;
+        HighscoreTable table(storage);
+        table.LoadHighscores();
+        table.AddHighscore(45, "Müller, Hans, jun.");
+        table.AddHighscore(46, ",");
+
+        HighscoreTable again(storage);
+        again.LoadHighscores();
+        QCOMPARE(again.HScore[1].Name, QStringLiteral(","));
+        QCOMPARE(again.HScore[1].Score, 46);
+        QCOMPARE(again.HScore[2].Name, QStringLiteral("Müller, Hans, jun."));
+        QCOMPARE(again.HScore[2].Score, 45);
+    }
+
+    void clear() {
+        MemoryStorage storage;
+        HighscoreTable table(storage);
+        table.ClearHighscores();
+        QVERIFY2(!storage.Key, "clearing a table that does not exist creates nothing");
+
+        table.LoadHighscores();
+        table.AddHighscore(120, "Bert");
+        table.ClearHighscores();
+        QVERIFY(storage.Key);
+        QVERIFY(storage.Stored.empty());
+        QCOMPARE(table.HScore[1].Name, QStringLiteral("Bert")); // memory stays until a load
+
+        table.LoadHighscores();
+        QCOMPARE(storage.Texts(), Defaults());
+        QCOMPARE(table.HScore[1].Name, QStringLiteral("Quobble"));
+    }
+
+    // Regression: the copy that saved last erased what another copy had stored since.
+    void addKeepsResultsStoredMeanwhile() {
+        MemoryStorage storage;
+        HighscoreTable table(storage);
+        table.LoadHighscores();
+        HighscoreTable otherCopy(storage);
+        otherCopy.LoadHighscores();
+        otherCopy.AddHighscore(300, "Andere");
+
+        table.AddHighscore(200, "Ich");
+        QCOMPARE(storage.Texts().mid(0, 3), QStringList({"300,Andere", "200,Ich", Default}));
+        QCOMPARE(storage.WritesUnderLock, storage.Writes - 1); // all but the first load's
+        QCOMPARE(storage.LocksHeld, 0);
+    }
+
+    // Regression: a failed write went unnoticed, or left fewer than ten places behind.
+    void failedWritesAreReported() {
+        MemoryStorage storage;
+        HighscoreTable table(storage);
+        table.LoadHighscores();
+        table.AddHighscore(120, "Bert");
+        storage.FailWrites = true;
+
+        QVERIFY_THROWS_EXCEPTION(StorageError, table.AddHighscore(200, "Anna"));
+        QCOMPARE(table.Entries().size(), HighscorePlaces);
+        QCOMPARE(storage.Texts().at(0), QStringLiteral("120,Bert"));
+        QCOMPARE(storage.LocksHeld, 0);
+
+        QVERIFY_THROWS_EXCEPTION(StorageError, table.ClearHighscores());
+
+        storage.Stored.erase("H1");
+        storage.Stored.erase("H2");
+        QVERIFY_THROWS_EXCEPTION(StorageError, table.LoadHighscores());
+        QCOMPARE(table.Entries(), Defaults());
+        QCOMPARE(table.HScore[1].Name, QStringLiteral("Quobble"));
+        QVERIFY_THROWS_EXCEPTION(StorageError, table.SaveHighscores());
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_Highscores)
+#include "tst_highscores.moc"

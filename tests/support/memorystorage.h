@@ -1,0 +1,88 @@
+#pragma once
+
+// A high-score storage in memory, shaped like the real one: a key that exists or not, and
+// named values that are text or, to stand for a hand-edited store, not text (nullopt).
+
+#include "highscorestorage.h"
+#include "storageerror.h"
+
+#include <QStringList>
+
+#include <map>
+#include <optional>
+
+class MemoryStorage : public HighscoreStorage {
+public:
+    bool Key = false;
+    std::map<QString, std::optional<QString>> Stored; // only while Key is true
+    bool FailWrites = false; // every write and deletion throws, and changes nothing
+    int Writes = 0;          // successful WriteValues calls
+    int LocksHeld = 0;
+    int WritesUnderLock = 0;
+
+    // Puts ten texts as "H1".."H10"; an empty QString still counts as a value.
+    void Put(const QStringList& texts) {
+        Key = true;
+        Stored.clear();
+        for (int n = 1; n <= texts.size(); ++n)
+            Stored[QStringLiteral("H%1").arg(n)] = texts.at(n - 1);
+    }
+    // The stored texts "H1".."H10"; a missing value shows as "<missing>", a value that is
+    // not text as "<other>".
+    QStringList Texts() const {
+        QStringList texts;
+        for (int n = 1; n <= 10; ++n) {
+            const auto it = Stored.find(QStringLiteral("H%1").arg(n));
+            if (!Key || it == Stored.end())
+                texts << QStringLiteral("<missing>");
+            else
+                texts << (it->second ? *it->second : QStringLiteral("<other>"));
+        }
+        return texts;
+    }
+
+    bool KeyExists() override { return Key; }
+    void DeleteKey() override {
+        Fail();
+        Key = false;
+        Stored.clear();
+    }
+    void CreateKey() override {
+        Fail();
+        Key = true;
+    }
+    bool ValueExists(const QString& name) override { return Key && Stored.count(name) > 0; }
+    std::optional<QString> ReadValue(const QString& name) override {
+        if (!ValueExists(name))
+            return QString();
+        return Stored.at(name);
+    }
+    void WriteValues(const Values& values) override {
+        Fail();
+        Key = true;
+        for (const auto& [name, text] : values)
+            Stored[name] = text;
+        ++Writes;
+        if (LocksHeld > 0)
+            ++WritesUnderLock;
+    }
+
+    class MemoryLock : public Lock {
+    public:
+        explicit MemoryLock(int& held)
+            : held_(held) {
+            ++held_;
+        }
+        ~MemoryLock() override { --held_; }
+
+    private:
+        int& held_;
+    };
+    std::unique_ptr<Lock> LockTable() override { return std::make_unique<MemoryLock>(LocksHeld); }
+
+private:
+    void Fail() const {
+        if (FailWrites)
+            throw StorageError(QStringLiteral("Quobble.ini: kein Speicherplatz"));
+    }
+};
