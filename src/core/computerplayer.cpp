@@ -42,13 +42,19 @@ bool ComputerPlayer::WriteImmediate() {
 }
 
 bool ComputerPlayer::WriteImmediate(const Hand& hand) {
-    for (int category : ImmediateCategories) {
-        if (hand.IsOpen(category) && hand.Value(category) > 0) {
-            game_.PlaceScore(game_.CurrPlayer, category);
-            return true;
-        }
-    }
-    return false;
+    const auto qualifies = [&hand](int category) {
+        return hand.IsOpen(category) && hand.Value(category) > 0;
+    };
+    // Written out rather than looped, so each value is worked out for its one category.
+    const int category = qualifies(ImmediateCategories[0])   ? ImmediateCategories[0]
+                         : qualifies(ImmediateCategories[1]) ? ImmediateCategories[1]
+                         : qualifies(ImmediateCategories[2]) ? ImmediateCategories[2]
+                         : qualifies(ImmediateCategories[3]) ? ImmediateCategories[3]
+                                                             : 0;
+    if (category == 0)
+        return false;
+    game_.PlaceScore(game_.CurrPlayer, category);
+    return true;
 }
 
 void ComputerPlayer::CompChooseHolds() {
@@ -82,14 +88,17 @@ void ComputerPlayer::CompChooseHolds(const Hand& hand) {
         }
     }
 
-    for (int face = 6; face >= 1; --face) {
+    // Only one face can show three or more times, and the largest count says which of
+    // the group rules can apply at all; the searches below run only then.
+    const int most = hand.Counts.MaxSame;
+    for (int face = 6; face >= 1 && most == 5; --face) {
         if (n[face] == 5 && hand.Wanted(face)) {
             HoldAllOfFace(face);
             return;
         }
     }
 
-    for (int face = 6; face >= 1; --face) {
+    for (int face = 6; face >= 1 && most == 4; --face) {
         if (n[face] != 4)
             continue;
         if (hand.Wanted(face)) {
@@ -109,7 +118,7 @@ void ComputerPlayer::CompChooseHolds(const Hand& hand) {
         }
     }
 
-    for (int face = 6; face >= 1; --face) {
+    for (int face = 6; face >= 1 && most == 3; --face) {
         if (n[face] != 3)
             continue;
         if (hand.Wanted(face)) {
@@ -128,7 +137,7 @@ void ComputerPlayer::CompChooseHolds(const Hand& hand) {
         }
     }
 
-    for (int face = 6; face >= 1; --face) {
+    for (int face = 6; face >= 1 && most >= 2; --face) {
         if (n[face] == 2 && hand.Wanted(face)) {
             HoldAllOfFace(face);
             return;
