@@ -22,7 +22,7 @@ static bool ParseCount(const char* text, std::uint64_t& value) {
 }
 
 int main(int argc, char* argv[]) {
-    if (argc >= 2 && std::strcmp(argv[1], "decide") == 0 && argc == 2)
+    if (argc == 2 && std::strcmp(argv[1], "decide") == 0)
         return RunDecide(std::cin, std::cout, std::cerr);
 
     if (argc >= 3 && std::strcmp(argv[1], "games") == 0) {
