@@ -70,8 +70,8 @@ inline bool IsFullHouse(const FaceCounts& counts) {
     bool three = false;
     bool two = false;
     for (int face = 1; face <= 6; ++face) {
-        three = three || counts.N[face] == 3;
-        two = two || counts.N[face] == 2;
+        three |= counts.N[face] == 3;
+        two |= counts.N[face] == 2;
     }
     return three && two;
 }
@@ -91,16 +91,17 @@ inline int CategoryValue(int category, const FaceCounts& counts, qint32 quobbleC
         return counts.MaxSame >= 4 ? counts.Sum : 0;
     case Category::FullHouse:
         return IsFullHouse(counts) ? FullHousePoints : 0;
+    // The runs are tested together, without an early way out: the dice decide which one
+    // shows, and a branch on that is a guess the processor often gets wrong.
     case Category::SmallStreet:
-        for (unsigned run : SmallStreetRuns)
-            if (counts.ShowsAll(run))
-                return SmallStreetPoints;
-        return 0;
+        return counts.ShowsAll(SmallStreetRuns[0]) | counts.ShowsAll(SmallStreetRuns[1]) |
+                       counts.ShowsAll(SmallStreetRuns[2])
+                   ? SmallStreetPoints
+                   : 0;
     case Category::BigStreet:
-        for (unsigned run : BigStreetRuns)
-            if (counts.ShowsAll(run))
-                return BigStreetPoints;
-        return 0;
+        return counts.ShowsAll(BigStreetRuns[0]) | counts.ShowsAll(BigStreetRuns[1])
+                   ? BigStreetPoints
+                   : 0;
     case Category::Quobble:
         if (counts.MaxSame != DiceCount)
             return 0;
