@@ -49,8 +49,9 @@ void Game::ThrowDice() {
         // A die moves on from its face by a step of 1 to 6; every face stays equally likely.
         if (!die.Held)
             die.Value += random_.Below(6) + 1;
-        if (die.Value > 6)
-            die.Value -= 6;
+        // Counted round past 6 without a branch: the step is chance, and a branch on it
+        // would be mispredicted half the time in the computer's fast games.
+        die.Value -= die.Value > 6 ? 6 : 0;
         // Each hold decision of the computer applies to one throw only.
         if (computerSeat)
             die.Held = false;

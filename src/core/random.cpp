@@ -32,7 +32,7 @@ int ClockRandomSource::Below(int bound) {
     return std::uniform_int_distribution<int>(0, bound - 1)(engine_);
 }
 
-std::uint64_t SeededRandomSource::Next() {
+inline std::uint64_t SeededRandomSource::Next() {
     return Mix(state_++);
 }
 

@@ -2,6 +2,8 @@
 
 #include "types.h"
 
+#include <algorithm>
+
 // The scoring rules as pure functions of the dice. The faces are counted once into a
 // FaceCounts, which every question about the dice then reads.
 
@@ -37,12 +39,87 @@ constexpr int BonusPoints = 35;
 
 // The points category c (1..13) gives for the dice; 0 outside 1..13. The five of a kind
 // is worth 50 while quobbleCell is -1 and 150 while it holds 50.
-int CategoryValue(int category, const FaceCounts& counts, qint32 quobbleCell);
+inline int CategoryValue(int category, const FaceCounts& counts, qint32 quobbleCell);
 
 // Whether the sheet may still take category c for the dice: an open cell, or a Quobble
 // cell at 50 while the dice show five of a kind. False outside 1..13.
-bool CategoryOpen(int category, const TScoreSheet& sheet, const FaceCounts& counts);
+inline bool CategoryOpen(int category, const TScoreSheet& sheet, const FaceCounts& counts);
 
 // Recomputes AllT, Bonus, AllB and Points. Open cells (and zeros) add nothing; the bonus,
 // once earned, is never taken back.
 void CalcTotals(TScoreSheet& sheet);
+
+// The scoring questions are asked many times a turn (the computer player asks them in
+// loops), so they are defined here where every caller can inline them.
+
+inline FaceCounts FaceCounts::Of(const TDice& dice) {
+    FaceCounts counts;
+    for (int k = 1; k <= DiceCount; ++k) {
+        const int face = dice[k].Value;
+        if (face < 1 || face > 6)
+            continue;
+        const int n = ++counts.N[face];
+        counts.Sum += face;
+        counts.MaxSame = std::max(counts.MaxSame, n);
+        counts.Faces |= 1u << face;
+    }
+    return counts;
+}
+
+inline bool IsFullHouse(const FaceCounts& counts) {
+    bool three = false;
+    bool two = false;
+    for (int face = 1; face <= 6; ++face) {
+        three |= counts.N[face] == 3;
+        two |= counts.N[face] == 2;
+    }
+    return three && two;
+}
+
+inline int CategoryValue(int category, const FaceCounts& counts, qint32 quobbleCell) {
+    switch (category) {
+    case Category::One:
+    case Category::Two:
+    case Category::Three:
+    case Category::Four:
+    case Category::Five:
+    case Category::Six:
+        return category * counts.N[category];
+    case Category::ThreePasch:
+        return counts.MaxSame >= 3 ? counts.Sum : 0;
+    case Category::FourPasch:
+        return counts.MaxSame >= 4 ? counts.Sum : 0;
+    case Category::FullHouse:
+        return IsFullHouse(counts) ? FullHousePoints : 0;
+    // The runs are tested together, without an early way out: the dice decide which one
+    // shows, and a branch on that is a guess the processor often gets wrong.
+    case Category::SmallStreet:
+        return counts.ShowsAll(SmallStreetRuns[0]) | counts.ShowsAll(SmallStreetRuns[1]) |
+                       counts.ShowsAll(SmallStreetRuns[2])
+                   ? SmallStreetPoints
+                   : 0;
+    case Category::BigStreet:
+        return counts.ShowsAll(BigStreetRuns[0]) | counts.ShowsAll(BigStreetRuns[1])
+                   ? BigStreetPoints
+                   : 0;
+    case Category::Quobble:
+        if (counts.MaxSame != DiceCount)
+            return 0;
+        if (quobbleCell == -1)
+            return QuobblePoints;
+        return quobbleCell == QuobblePoints ? SecondQuobblePoints : 0;
+    case Category::Chance:
+        return counts.Sum;
+    default:
+        return 0;
+    }
+}
+
+inline bool CategoryOpen(int category, const TScoreSheet& sheet, const FaceCounts& counts) {
+    if (category < 1 || category > CategoryCount)
+        return false;
+    const qint32 cell = sheet.Category(category);
+    if (category == Category::Quobble)
+        return cell == -1 || (cell == QuobblePoints && counts.MaxSame == DiceCount);
+    return cell == -1;
+}

@@ -109,7 +109,13 @@ public:
 class SilentPacer : public Pacer {
 public:
     std::vector<int> Pauses;
-    void Pause(int milliseconds) override { Pauses.push_back(milliseconds); }
+    QStringList* Log = nullptr; // when set, each pause is also written there, in turn order
+
+    void Pause(int milliseconds) override {
+        Pauses.push_back(milliseconds);
+        if (Log)
+            *Log << QStringLiteral("pause %1").arg(milliseconds);
+    }
 };
 
 class RecordingHighscores : public HighscoreSink {

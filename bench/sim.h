@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+
+// Plays the games with four computer seats, one seed, nothing shown and no pauses, and
+// prints the speed and the spread of the results. Returns the exit code.
+int RunGames(std::int64_t games, std::uint64_t seed, std::ostream& out);
+
+// Answers one situation a line from `in` with the computer's three decisions for it; a
+// malformed line is reported on `err` by its number and skipped. Returns the exit code:
+// 1 when any line was malformed, else 0.
+int RunDecide(std::istream& in, std::ostream& out, std::ostream& err);
