@@ -1,0 +1,32 @@
+// A development entry: opens a game window directly, seat 1 a person and the others the
+// computer, so the table can be looked at without going through the start window.
+#include "dialogs.h"
+#include "fonts.h"
+#include "game.h"
+#include "gamewindow.h"
+#include "random.h"
+#include "screenpacer.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quobble"));
+    Fonts::LoadGameFont();
+
+    ClockRandomSource random;
+    ScreenPacer pacer;
+    MessageBoxDialogs dialogs;
+    Game game(random, pacer);
+    const QStringList args = QApplication::arguments();
+    for (int p = 1; p <= SeatCount; ++p)
+        game.Players[p] = {QStringLiteral("Spieler %1").arg(p),
+                           p == 1 || args.contains("--people")};
+
+    TfrmGame window(game, dialogs);
+    game.SetView(&window);
+    QObject::connect(&window, &TfrmGame::returnToStart, &app, &QApplication::quit);
+    window.show();
+    game.NewGame();
+    return app.exec();
+}

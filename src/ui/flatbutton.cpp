@@ -1,0 +1,89 @@
+#include "flatbutton.h"
+
+#include "fonts.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+FlatButton::FlatButton(const QString& text, QColor textColour, Trigger trigger, QWidget* parent)
+    : QAbstractButton(parent)
+    , textColour_(textColour)
+    , trigger_(trigger) {
+    setFont(Fonts::GameFont(11, true));
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    setText(text);
+    setFocusPolicy(Qt::NoFocus); // the game is played with the mouse
+    setAccessibleName(text);
+    // A screen reader's "press" arrives as a click.
+    connect(this, &QAbstractButton::clicked, this, &FlatButton::activated);
+}
+
+void FlatButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const bool sunken = pressed_ && (hovered_ || trigger_ == Trigger::AnyRelease);
+    if (hovered_ || sunken) {
+        const QRect r = rect().adjusted(0, 0, -1, -1);
+        const QColor light(255, 255, 255);
+        const QColor dark(128, 128, 128);
+        painter.setPen(sunken ? dark : light);
+        painter.drawLine(r.topLeft(), r.topRight());
+        painter.drawLine(r.topLeft(), r.bottomLeft());
+        painter.setPen(sunken ? light : dark);
+        painter.drawLine(r.bottomLeft(), r.bottomRight());
+        painter.drawLine(r.topRight(), r.bottomRight());
+    }
+    painter.setPen(textColour_);
+    const QRect textArea = sunken ? rect().translated(1, 1) : rect();
+    painter.drawText(textArea, Qt::AlignCenter | Qt::TextSingleLine, text());
+}
+
+void FlatButton::mousePressEvent(QMouseEvent* event) {
+    if (trigger_ == Trigger::LeftReleaseInside && event->button() != Qt::LeftButton)
+        return;
+    pressed_ = true;
+    update();
+}
+
+void FlatButton::mouseReleaseEvent(QMouseEvent* event) {
+    if (!pressed_)
+        return;
+    if (trigger_ == Trigger::LeftReleaseInside && event->button() != Qt::LeftButton)
+        return;
+    pressed_ = false;
+    update();
+    const bool inside = rect().contains(event->position().toPoint());
+    if (trigger_ == Trigger::AnyRelease || inside)
+        emit activated();
+}
+
+void FlatButton::mouseMoveEvent(QMouseEvent* event) {
+    const bool inside = rect().contains(event->position().toPoint());
+    if (inside != hovered_) {
+        hovered_ = inside;
+        update();
+    }
+}
+
+void FlatButton::enterEvent(QEnterEvent*) {
+    hovered_ = true;
+    update();
+}
+
+void FlatButton::leaveEvent(QEvent*) {
+    hovered_ = false;
+    update();
+}
+
+void ClickLabel::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        pressed_ = true;
+}
+
+void ClickLabel::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !pressed_)
+        return;
+    pressed_ = false;
+    if (rect().contains(event->position().toPoint()))
+        emit clicked();
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QLabel>
+
+// A flat button: only its bold caption until the pointer is over it, then a thin raised
+// frame, sunken while pressed; hand pointer.
+class FlatButton : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    enum class Trigger {
+        LeftReleaseInside, // a left click, released over the button
+        AnyRelease,        // any mouse button pressed on it, released wherever
+    };
+
+    FlatButton(const QString& text, QColor textColour, Trigger trigger, QWidget* parent);
+
+signals:
+    void activated();
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent*) override;
+    void leaveEvent(QEvent*) override;
+
+private:
+    QColor textColour_;
+    Trigger trigger_;
+    bool hovered_ = false;
+    bool pressed_ = false;
+};
+
+// A label that reports a left click released inside it: dice and score cells.
+class ClickLabel : public QLabel {
+    Q_OBJECT
+
+public:
+    using QLabel::QLabel;
+
+signals:
+    void clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    bool pressed_ = false;
+};

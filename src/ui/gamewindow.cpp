@@ -1,0 +1,358 @@
+#include "gamewindow.h"
+
+#include "artwork.h"
+#include "bevelpanel.h"
+#include "computerplayer.h"
+#include "dialogs.h"
+#include "flatbutton.h"
+#include "fonts.h"
+#include "game.h"
+#include "layout.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QToolTip>
+
+namespace {
+
+// Row names as the score cells are named: lblP<seat><name>.
+const char* const CellNames[CellCount + 1] = {
+    "",        "One",    "Two",        "Three",     "Four",      "Five",        "Six",
+    "AllT",    "Bonus",  "ThreePasch", "FourPasch", "FullHouse", "SmallStreet", "BigStreet",
+    "Quobble", "Chance", "AllB",       "Points",
+};
+
+const char* const Captions[CellCount + 1] = {
+    "",
+    "1er",
+    "2er",
+    "3er",
+    "4er",
+    "5er",
+    "6er",
+    "gesamt",
+    "Bonus",
+    "Dreierpasch",
+    "Viererpasch",
+    "Full-House",
+    "kleine Straße",
+    "große Straße",
+    "Quobble",
+    "Chance",
+    "gesamt",
+    "Punkte",
+};
+
+bool IsCategoryCell(int cell) {
+    return cell != Cell::AllT && cell != Cell::Bonus && cell != Cell::AllB && cell != Cell::Points;
+}
+
+int CategoryOfCell(int cell) {
+    return cell <= Cell::Six ? cell : cell - 2;
+}
+
+// A text label at a fixed left edge that takes the size of its text.
+QLabel* TextLabel(QWidget* parent, const char* name, const QString& text, QPoint at,
+                  QColor colour) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(false);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    label->move(at);
+    label->adjustSize();
+    return label;
+}
+
+QLabel* Picture(QWidget* parent, const char* name, const QPixmap& pixmap, QPoint at) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    label->setPixmap(pixmap);
+    label->setGeometry(QRect(at, pixmap.deviceIndependentSize().toSize()));
+    return label;
+}
+
+constexpr int RoundRightEdge = 488;
+
+} // namespace
+
+TfrmGame::TfrmGame(Game& game, Dialogs& dialogs, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+    , game_(game)
+    , dialogs_(dialogs) {
+    setObjectName(QStringLiteral("frmGame"));
+    setWindowTitle(QStringLiteral("Quobble"));
+    setWindowIcon(Artwork::WindowIcon());
+    setFont(Fonts::GameFont());
+
+    tmrComp.setParent(this);
+    tmrComp.setObjectName(QStringLiteral("tmrComp"));
+    tmrComp.setSingleShot(true);
+    tmrComp.setInterval(100);
+    connect(&tmrComp, &QTimer::timeout, this, &TfrmGame::tmrCompTimer);
+
+    const qreal dpr = devicePixelRatioF();
+    for (int face = 1; face <= 6; ++face) {
+        ImageList1[face - 1] = Artwork::DieFace(face, false, dpr);
+        ImageList1[face + 5] = Artwork::DieFace(face, true, dpr);
+    }
+
+    // Children of the panel in painting order, bottom to top.
+    pnlBack = new BevelPanel(BevelPanel::Bevel::RaisedOuterAndInner, this);
+    pnlBack->setObjectName(QStringLiteral("pnlBack"));
+    pnlBack->setGeometry(QRect(QPoint(0, 0), Layout::GameWindowSize));
+    Picture(pnlBack, "Image1", Artwork::ScoreSheet(dpr), Layout::ScoreSheetPos);
+    imgCurrPlayer2 =
+        Picture(pnlBack, "imgCurrPlayer2", Artwork::PlayerMarker(Layout::LowerMarkerBoxes, dpr),
+                {Layout::MarkerX(1), Layout::LowerMarkerY});
+    Picture(pnlBack, "Image3", Artwork::TitlePicture(dpr), Layout::TitlePos);
+    Picture(pnlBack, "Image2", Artwork::DiceTray(dpr), Layout::TrayPos);
+    imgCurrPlayer1 =
+        Picture(pnlBack, "imgCurrPlayer1", Artwork::PlayerMarker(Layout::UpperMarkerBoxes, dpr),
+                {Layout::MarkerX(1), Layout::UpperMarkerY});
+    for (int cell = 1; cell <= CellCount; ++cell) {
+        const QByteArray name = "Label" + QByteArray::number(cell + 1);
+        TextLabel(pnlBack, name.constData(), QString::fromUtf8(Captions[cell]),
+                  {Layout::CaptionX, Layout::RowY(cell)}, Layout::Accent);
+    }
+    for (int k = 1; k <= DiceCount; ++k) {
+        imgD[k] = new ClickLabel(pnlBack);
+        imgD[k]->setObjectName(QStringLiteral("imgD%1").arg(k));
+        imgD[k]->setGeometry(QRect(Layout::DiePos(k), Layout::DieSize));
+        imgD[k]->setCursor(Qt::PointingHandCursor);
+        imgD[k]->setAccessibleName(QStringLiteral("Würfel %1").arg(k));
+        imgD[k]->setAccessibleDescription(QStringLiteral("Würfel %1: nicht geworfen").arg(k));
+        connect(imgD[k], &ClickLabel::clicked, this, [this, k] { imgDClick(k); });
+    }
+    lblChances =
+        TextLabel(pnlBack, "lblChances", QStringLiteral("Versuche: 3"), {300, 388}, Qt::white);
+    sbtDice = new FlatButton(QStringLiteral("Würfeln"), Qt::white,
+                             FlatButton::Trigger::LeftReleaseInside, pnlBack);
+    sbtDice->setObjectName(QStringLiteral("sbtDice"));
+    sbtDice->setGeometry(420, 384, 69, 21);
+    connect(sbtDice, &FlatButton::activated, this, &TfrmGame::sbtDiceClick);
+    BuildScoreSheet();
+    lblPlayerName =
+        TextLabel(pnlBack, "lblPlayerName", QStringLiteral("Spieler:"), {300, 71}, Qt::white);
+    lblRoundNum =
+        TextLabel(pnlBack, "lblRoundNum", QStringLiteral("Runde: 0"), {444, 71}, Qt::white);
+    lblRoundNum->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblRoundNum->move(RoundRightEdge - lblRoundNum->width(), 71);
+    sbtEnd = new FlatButton(QStringLiteral("Spiel beenden"), Qt::white,
+                            FlatButton::Trigger::LeftReleaseInside, pnlBack);
+    sbtEnd->setObjectName(QStringLiteral("sbtEnd"));
+    sbtEnd->setGeometry(296, 264, 197, 21);
+    connect(sbtEnd, &FlatButton::activated, this, &TfrmGame::sbtEndClick);
+
+    // The source of the blank die: outside the window, never seen.
+    auto* imgClear = new QLabel(this);
+    imgClear->setObjectName(QStringLiteral("imgClear"));
+    imgClear->setGeometry(556, 24, 29, 33);
+
+    FormCreate();
+}
+
+TfrmGame::~TfrmGame() {
+    if (&game_.View() == this)
+        game_.SetView(nullptr);
+}
+
+void TfrmGame::BuildScoreSheet() {
+    for (int seat = 1; seat <= SeatCount; ++seat) {
+        for (int cell = 1; cell <= CellCount; ++cell) {
+            QLabel* label;
+            if (IsCategoryCell(cell)) {
+                auto* clickable = new ClickLabel(pnlBack);
+                clickable->setCursor(Qt::PointingHandCursor);
+                const int category = CategoryOfCell(cell);
+                connect(clickable, &ClickLabel::clicked, this,
+                        [this, seat, category] { scoreCellClick(seat, category); });
+                clickable->setProperty("seat", seat);
+                clickable->setProperty("category", category);
+                clickable->installEventFilter(this);
+                label = clickable;
+            } else {
+                label = new QLabel(pnlBack);
+            }
+            label->setObjectName(
+                QStringLiteral("lblP%1%2").arg(seat).arg(QLatin1String(CellNames[cell])));
+            label->setGeometry(
+                QRect(QPoint(Layout::ColumnX(seat), Layout::RowY(cell)), Layout::ScoreCellSize));
+            label->setAlignment(Qt::AlignCenter);
+            label->setTextFormat(Qt::PlainText);
+            QPalette palette = label->palette();
+            palette.setColor(QPalette::WindowText, Qt::white);
+            label->setPalette(palette);
+            label->setText(QStringLiteral("#"));
+            label->setAccessibleName(
+                QStringLiteral("Spieler %1, %2").arg(seat).arg(QString::fromUtf8(Captions[cell])));
+            cells[seat][cell] = label;
+        }
+    }
+}
+
+void TfrmGame::FormCreate() {
+    // The panel paints itself black; the frameless window is exactly the panel.
+    setFixedSize(pnlBack->size());
+}
+
+// --- What the rules show ---
+
+void TfrmGame::ShowColumn(int player, const TScoreSheet& sheet) {
+    for (int cell = 1; cell <= CellCount; ++cell) {
+        const qint32 value = sheet[cell];
+        const bool open = IsCategoryCell(cell) && value < 0;
+        QLabel* label = cells[player][cell];
+        label->setText(open ? QString() : QString::number(value));
+        label->setAccessibleDescription(label->accessibleName() + QStringLiteral(": ") +
+                                        (open ? QStringLiteral("offen") : label->text()));
+    }
+}
+
+void TfrmGame::RepaintWindow() {
+    repaint();
+}
+
+void TfrmGame::ShowThrowsLeft(int throwsLeft) {
+    lblChances->setText(QStringLiteral("Würfe: %1").arg(throwsLeft));
+    lblChances->adjustSize();
+}
+
+void TfrmGame::RepaintThrowsLeft() {
+    lblChances->repaint();
+}
+
+void TfrmGame::ShowPlayerAndRound(const QString& name, int round) {
+    lblPlayerName->setText(QStringLiteral("Spieler: ") + name);
+    lblPlayerName->adjustSize();
+    lblRoundNum->setText(QStringLiteral("Runde: %1").arg(round));
+    lblRoundNum->adjustSize();
+    lblRoundNum->move(RoundRightEdge - lblRoundNum->width(), lblRoundNum->y());
+}
+
+void TfrmGame::ShowDie(int position, const TDie& die) {
+    // Free faces are pictures 0..5, held ones 6..11; a die not thrown shows nothing.
+    ClickLabel* picture = imgD[position];
+    const QString name = picture->accessibleName();
+    if (die.Value < 1) {
+        picture->clear();
+        picture->setAccessibleDescription(name + QStringLiteral(": nicht geworfen"));
+        return;
+    }
+    picture->setPixmap(ImageList1[die.Held ? die.Value + 5 : die.Value - 1]);
+    picture->setAccessibleDescription(
+        QStringLiteral("%1: %2%3")
+            .arg(name)
+            .arg(die.Value)
+            .arg(die.Held ? QStringLiteral(", gehalten") : QString()));
+}
+
+void TfrmGame::RepaintDie(int position) {
+    imgD[position]->repaint();
+}
+
+void TfrmGame::RepaintDice() {
+    for (int k = 1; k <= DiceCount; ++k)
+        imgD[k]->repaint();
+}
+
+void TfrmGame::MoveMarkers(int player) {
+    imgCurrPlayer1->move(Layout::MarkerX(player), Layout::UpperMarkerY);
+    imgCurrPlayer2->move(Layout::MarkerX(player), Layout::LowerMarkerY);
+}
+
+void TfrmGame::ShowTurnButtons(bool visible) {
+    sbtDice->setVisible(visible);
+    sbtEnd->setVisible(visible);
+}
+
+void TfrmGame::ArmComputerTurn() {
+    tmrComp.start();
+}
+
+void TfrmGame::DisarmComputerTurn() {
+    tmrComp.stop();
+}
+
+void TfrmGame::AnnounceWinner(const QString& text) {
+    dialogs_.ShowWinner(this, text);
+}
+
+void TfrmGame::ReportError(const QString& message) {
+    dialogs_.ShowError(this, message);
+}
+
+void TfrmGame::ReturnToStartWindow() {
+    emit returnToStart();
+}
+
+// --- The players' clicks ---
+
+void TfrmGame::sbtDiceClick() {
+    game_.ThrowDice();
+}
+
+void TfrmGame::imgDClick(int position) {
+    game_.ToggleHold(position);
+}
+
+void TfrmGame::scoreCellClick(int player, int category) {
+    // Only the column of the seat whose turn it is takes clicks.
+    if (game_.CurrPlayer != player)
+        return;
+    if (game_.PlaceScore(game_.CurrPlayer, category))
+        game_.NextPlayer();
+}
+
+void TfrmGame::sbtEndClick() {
+    if (dialogs_.AskAbandon(this))
+        ReturnToStartWindow();
+}
+
+void TfrmGame::tmrCompTimer() {
+    tmrComp.stop();
+    ComputerPlayer(game_).PlayTurn();
+}
+
+void TfrmGame::CloseForHandBack() {
+    handingBack_ = true;
+    close();
+}
+
+void TfrmGame::closeEvent(QCloseEvent* event) {
+    // The hand-back closes the window for good. Any other close request (there is no
+    // frame, but Alt+F4 works) means "Spiel beenden" while that button is offered, and
+    // nothing while a computer seat plays.
+    if (handingBack_) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    if (sbtEnd->isVisible())
+        sbtEndClick();
+}
+
+QString TfrmGame::PreviewText(int player, int category) const {
+    // Only for the person whose turn it is, after a throw, on a category still open.
+    const int seat = game_.CurrPlayer;
+    if (player != seat || seat < 1 || seat > SeatCount || !game_.Players[seat].Human ||
+        game_.Dice[1].Value < 1 || !game_.CategoryOpen(category))
+        return {};
+    const int points = game_.CategoryValue(category);
+    return points == 1 ? QStringLiteral("Jetzt eintragen: 1 Punkt")
+                       : QStringLiteral("Jetzt eintragen: %1 Punkte").arg(points);
+}
+
+bool TfrmGame::eventFilter(QObject* watched, QEvent* event) {
+    // The tooltip is worked out as it is asked for, then shown the usual way.
+    if (event->type() == QEvent::ToolTip) {
+        auto* cell = static_cast<QWidget*>(watched);
+        cell->setToolTip(
+            PreviewText(cell->property("seat").toInt(), cell->property("category").toInt()));
+        if (cell->toolTip().isEmpty())
+            QToolTip::hideText();
+    }
+    return QWidget::eventFilter(watched, event);
+}

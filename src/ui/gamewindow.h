@@ -1,0 +1,88 @@
+#pragma once
+
+#include "seams.h"
+
+#include <QPixmap>
+#include <QTimer>
+#include <QWidget>
+
+#include <array>
+
+class BevelPanel;
+class ClickLabel;
+class Dialogs;
+class FlatButton;
+class Game;
+class QLabel;
+
+// The table a game is played on: the four score sheets, the dice, whose turn it is, and
+// the two buttons. It shows what the rules tell it (it is the game's view) and turns the
+// players' clicks into the rules' operations; it keeps no game state of its own.
+class TfrmGame : public QWidget, public GameView {
+    Q_OBJECT
+
+public:
+    TfrmGame(Game& game, Dialogs& dialogs, QWidget* parent = nullptr);
+    ~TfrmGame() override;
+
+    // The delay between handing the turn to a computer seat and its turn (100 ms).
+    void SetComputerDelay(int milliseconds) { tmrComp.setInterval(milliseconds); }
+    bool ComputerTurnPending() const { return tmrComp.isActive(); }
+    // Closes the window for good once the start window has taken over.
+    void CloseForHandBack();
+
+    // GameView
+    void ShowColumn(int player, const TScoreSheet& sheet) override;
+    void RepaintWindow() override;
+    void ShowThrowsLeft(int throwsLeft) override;
+    void RepaintThrowsLeft() override;
+    void ShowPlayerAndRound(const QString& name, int round) override;
+    void ShowDie(int position, const TDie& die) override;
+    void RepaintDie(int position) override;
+    void RepaintDice() override;
+    void MoveMarkers(int player) override;
+    void ShowTurnButtons(bool visible) override;
+    void ArmComputerTurn() override;
+    void DisarmComputerTurn() override;
+    void AnnounceWinner(const QString& text) override;
+    void ReportError(const QString& message) override;
+    void ReturnToStartWindow() override;
+
+signals:
+    // The game is over or abandoned: whoever started it takes the players back.
+    void returnToStart();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormCreate();
+    void BuildScoreSheet();
+    void sbtDiceClick();
+    void imgDClick(int position);
+    void scoreCellClick(int player, int category);
+    void sbtEndClick();
+    void tmrCompTimer();
+    // The points a score cell would take now, for its tooltip; empty when it takes none.
+    QString PreviewText(int player, int category) const;
+
+    Game& game_;
+    Dialogs& dialogs_;
+    QTimer tmrComp;
+    bool handingBack_ = false;
+
+    BevelPanel* pnlBack = nullptr;
+    QLabel* imgCurrPlayer1 = nullptr;
+    QLabel* imgCurrPlayer2 = nullptr;
+    std::array<ClickLabel*, DiceCount + 1> imgD{};
+    QLabel* lblChances = nullptr;
+    QLabel* lblPlayerName = nullptr;
+    QLabel* lblRoundNum = nullptr;
+    FlatButton* sbtDice = nullptr;
+    FlatButton* sbtEnd = nullptr;
+    // cells[seat][cell]: the 68 score cells
+    std::array<std::array<QLabel*, CellCount + 1>, SeatCount + 1> cells{};
+    // The twelve die pictures: faces 1..6 free, then 1..6 held.
+    std::array<QPixmap, 12> ImageList1;
+};
