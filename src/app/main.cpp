@@ -1,12 +1,33 @@
+#include "dialogs.h"
+#include "fonts.h"
+#include "game.h"
+#include "highscores.h"
+#include "random.h"
+#include "screenpacer.h"
+#include "settingsstorage.h"
+#include "startwindow.h"
+
 #include <QApplication>
-#include <QWidget>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    // The name, not a display name: the message boxes keep their own titles.
     QApplication::setApplicationName(QStringLiteral("Quobble"));
+    // The program ends on "Beenden" alone; between a game window closing and the start
+    // window showing again no window is visible, and that must not end it.
+    QApplication::setQuitOnLastWindowClosed(false);
+    Fonts::LoadGameFont();
 
-    QWidget window(nullptr, Qt::Window | Qt::FramelessWindowHint);
-    window.setFixedSize(300, 400);
-    window.show();
+    ClockRandomSource random;
+    ScreenPacer pacer;
+    MessageBoxDialogs dialogs;
+    SettingsStorage store(DefaultHighscoreStorePath());
+    HighscoreTable highscores(store);
+    Game game(random, pacer);
+    game.SetHighscores(&highscores);
+
+    TfrmStart frmStart(game, highscores, dialogs);
+    QObject::connect(&frmStart, &TfrmStart::endRequested, &app, [] { QCoreApplication::exit(0); });
+    frmStart.show();
     return app.exec();
 }

@@ -1,0 +1,267 @@
+#include "startwindow.h"
+
+#include "artwork.h"
+#include "bevelpanel.h"
+#include "centerform.h"
+#include "dialogs.h"
+#include "flatbutton.h"
+#include "fonts.h"
+#include "game.h"
+#include "gamewindow.h"
+#include "highscores.h"
+#include "layout.h"
+#include "shape.h"
+#include "storageerror.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+constexpr QRect PanelGeometry{20, 72, 261, 297};
+constexpr int MaxNameLength = 29;
+constexpr int ScoreRightEdge = 243;
+
+QLabel* WhiteLabel(QWidget* parent, const QString& name, const QString& text, QRect geometry,
+                   QFont font) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Qt::white);
+    label->setPalette(palette);
+    label->setGeometry(geometry);
+    return label;
+}
+
+QFont HeadingFont() {
+    QFont font = Fonts::GameFont(13, true);
+    font.setUnderline(true);
+    return font;
+}
+
+FlatButton* MenuButton(QWidget* parent, const QString& name, const QString& text, QRect geometry) {
+    auto* button = new FlatButton(text, Layout::Accent, FlatButton::Trigger::AnyRelease, parent);
+    button->setObjectName(name);
+    button->setGeometry(geometry);
+    return button;
+}
+
+} // namespace
+
+TfrmStart::TfrmStart(Game& game, HighscoreTable& highscores, Dialogs& dialogs, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+    , game_(game)
+    , highscores_(highscores)
+    , dialogs_(dialogs) {
+    setObjectName(QStringLiteral("frmStart"));
+    setWindowTitle(QStringLiteral("Quobble"));
+    setWindowIcon(Artwork::WindowIcon());
+    setFont(Fonts::GameFont());
+
+    auto* imgBack = new QLabel(this);
+    imgBack->setObjectName(QStringLiteral("imgBack"));
+    imgBack->setPixmap(Artwork::StartBackground(devicePixelRatioF()));
+    imgBack->setGeometry(QRect(QPoint(0, 0), Layout::StartWindowSize));
+
+    // The menu lies under the panels: a panel that shows covers it.
+    auto* sbtNew = MenuButton(this, "sbtNew", QStringLiteral("Neues Spiel"), {100, 92, 117, 21});
+    auto* sbtHighscore =
+        MenuButton(this, "sbtHighscore", QStringLiteral("Highscore"), {100, 116, 117, 21});
+    auto* sbtEnd = MenuButton(this, "sbtEnd", QStringLiteral("Beenden"), {100, 140, 117, 21});
+    connect(sbtNew, &FlatButton::activated, this, &TfrmStart::ShowNewGamePanel);
+    connect(sbtHighscore, &FlatButton::activated, this, &TfrmStart::ShowHighscores);
+    connect(sbtEnd, &FlatButton::activated, this, &TfrmStart::endRequested);
+
+    BuildNewGamePanel();
+    BuildHighscorePanel();
+    FormCreate();
+}
+
+void TfrmStart::BuildNewGamePanel() {
+    pnlNewGame = new BevelPanel(BevelPanel::Bevel::LoweredOuter, this);
+    pnlNewGame->setObjectName(QStringLiteral("pnlNewGame"));
+    pnlNewGame->setGeometry(PanelGeometry);
+    pnlNewGame->hide();
+
+    const QFont bold = Fonts::GameFont(11, true);
+    WhiteLabel(pnlNewGame, "Label2", QStringLiteral("Neues Spiel"), {92, 16, 73, 16},
+               HeadingFont());
+    WhiteLabel(pnlNewGame, "Label4", QStringLiteral("M/C"), {16, 60, 23, 13}, bold);
+    WhiteLabel(pnlNewGame, "Label3", QStringLiteral("Name"), {48, 60, 32, 13}, bold);
+    for (int seat = 1; seat <= SeatCount; ++seat) {
+        const int rowY = 80 + 28 * (seat - 1);
+        auto* frame = new Shape(Shape::Fill::Black, pnlNewGame);
+        frame->setObjectName(QStringLiteral("Shape%1").arg(seat));
+        frame->setGeometry(48, rowY, 201, 21);
+
+        shpP[seat] =
+            new Shape(seat == 1 ? Shape::Fill::CrossHatch : Shape::Fill::Empty, pnlNewGame);
+        shpP[seat]->setObjectName(QStringLiteral("shpP%1").arg(seat));
+        shpP[seat]->setGeometry(20, rowY + 4, 13, 13);
+        shpP[seat]->setCursor(Qt::PointingHandCursor);
+        if (seat > 1)
+            connect(shpP[seat], &Shape::released, this, [this, seat] { shpMouseUp(seat); });
+
+        auto* edit = new QLineEdit(QStringLiteral("Spieler %1").arg(seat), pnlNewGame);
+        edit->setObjectName(QStringLiteral("edtName%1").arg(seat));
+        edit->setGeometry(52, rowY + 4, 193, 13);
+        edit->setFrame(false);
+        edit->setMaxLength(MaxNameLength);
+        edit->setTextMargins(0, 0, 0, 0);
+        edit->setContentsMargins(0, 0, 0, 0);
+        QPalette palette = edit->palette();
+        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            palette.setColor(group, QPalette::Base, Qt::black);
+            palette.setColor(group, QPalette::Text,
+                             group == QPalette::Disabled ? QColor(128, 128, 128)
+                                                         : QColor(Qt::white));
+        }
+        edit->setPalette(palette);
+        edit->setEnabled(seat == 1);
+        edtName[seat] = edit;
+    }
+    // Tab order follows the seats.
+    for (int seat = 1; seat < SeatCount; ++seat)
+        setTabOrder(edtName[seat], edtName[seat + 1]);
+
+    auto* sbtCancel =
+        MenuButton(pnlNewGame, "sbtCancel", QStringLiteral("Abbrechen"), {120, 264, 81, 21});
+    auto* sbtOK = MenuButton(pnlNewGame, "sbtOK", QStringLiteral("OK"), {208, 264, 41, 21});
+    connect(sbtCancel, &FlatButton::activated, pnlNewGame, &QWidget::hide);
+    connect(sbtOK, &FlatButton::activated, this, &TfrmStart::sbtOKMouseUp);
+}
+
+void TfrmStart::BuildHighscorePanel() {
+    pnlHighscore = new BevelPanel(BevelPanel::Bevel::LoweredOuter, this);
+    pnlHighscore->setObjectName(QStringLiteral("pnlHighscore"));
+    pnlHighscore->setGeometry(PanelGeometry);
+    pnlHighscore->hide();
+
+    WhiteLabel(pnlHighscore, "Label1", QStringLiteral("Highscore"), {98, 12, 64, 16},
+               HeadingFont());
+    const QFont plain = Fonts::GameFont();
+    for (int place = 1; place <= 10; ++place) {
+        const int top = 60 + 16 * (place - 1);
+        lblH[place] = WhiteLabel(pnlHighscore, QStringLiteral("lblH%1").arg(place), QString(),
+                                 {16, top, 0, 13}, plain);
+        lblS[place] = WhiteLabel(pnlHighscore, QStringLiteral("lblS%1").arg(place), QString(),
+                                 {ScoreRightEdge, top, 0, 13}, plain);
+        lblS[place]->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    }
+    auto* clear = MenuButton(pnlHighscore, "SpeedButton2", QStringLiteral("Highscore löschen"),
+                             {12, 260, 133, 21});
+    auto* ok = MenuButton(pnlHighscore, "SpeedButton1", QStringLiteral("OK"), {180, 260, 61, 21});
+    connect(clear, &FlatButton::activated, this, &TfrmStart::SpeedButton2MouseUp);
+    connect(ok, &FlatButton::activated, pnlHighscore, &QWidget::hide);
+}
+
+void TfrmStart::FormCreate() {
+    setFixedSize(Layout::StartWindowSize);
+    CenterForm(this);
+    try {
+        highscores_.LoadHighscores();
+    } catch (const StorageError& error) {
+        // The window opens all the same; the table is read again when it is shown.
+        dialogs_.ShowError(nullptr, error.Message);
+    }
+}
+
+void TfrmStart::ShowNewGamePanel() {
+    for (int seat = 1; seat <= SeatCount; ++seat)
+        edtName[seat]->setText(QStringLiteral("Spieler %1").arg(seat));
+    for (int seat = 2; seat <= SeatCount; ++seat)
+        edtName[seat]->setEnabled(false);
+    for (int seat = 2; seat <= SeatCount; ++seat)
+        shpP[seat]->SetFill(Shape::Fill::Empty);
+    game_.Players[1].Human = true;
+    for (int seat = 2; seat <= SeatCount; ++seat)
+        game_.Players[seat].Human = false;
+    pnlNewGame->show();
+    pnlNewGame->raise();
+}
+
+void TfrmStart::shpMouseUp(int seat) {
+    const bool human = shpP[seat]->CurrentFill() == Shape::Fill::Empty;
+    shpP[seat]->SetFill(human ? Shape::Fill::CrossHatch : Shape::Fill::Empty);
+    game_.Players[seat].Human = human;
+    edtName[seat]->setEnabled(human);
+}
+
+void TfrmStart::sbtOKMouseUp() {
+    for (int seat = 1; seat <= SeatCount; ++seat) {
+        if (edtName[seat]->text().isEmpty()) {
+            dialogs_.ShowMissingName(this);
+            return;
+        }
+    }
+    for (int seat = 1; seat <= SeatCount; ++seat)
+        game_.Players[seat].Name = edtName[seat]->text();
+
+    auto* window = new TfrmGame(game_, dialogs_);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->SetComputerDelay(computerDelay_);
+    connect(window, &TfrmGame::returnToStart, this, &TfrmStart::ReturnFromGame);
+    frmGame_ = window;
+    game_.SetView(window);
+    CenterForm(window);
+    window->show();
+    game_.NewGame();
+    pnlNewGame->hide();
+    hide();
+}
+
+void TfrmStart::ReturnFromGame() {
+    CenterForm(this);
+    if (frmGame_) {
+        // The game ends inside one of the game window's own handlers: it may only go
+        // once that handler has returned.
+        game_.SetView(nullptr);
+        frmGame_->CloseForHandBack();
+        frmGame_->deleteLater();
+        frmGame_.clear();
+    }
+    pnlNewGame->hide();
+    pnlHighscore->hide();
+    show();
+}
+
+void TfrmStart::ShowHighscores() {
+    // A store that cannot be read leaves the panel as it was.
+    try {
+        highscores_.LoadHighscores();
+    } catch (const StorageError& error) {
+        dialogs_.ShowError(this, error.Message);
+        return;
+    }
+    for (int place = 1; place <= 10; ++place) {
+        lblH[place]->setText(highscores_.HScore[place].Name);
+        lblH[place]->adjustSize();
+    }
+    for (int place = 1; place <= 10; ++place) {
+        QLabel* score = lblS[place];
+        score->setText(QString::number(highscores_.HScore[place].Score));
+        score->adjustSize();
+        score->move(ScoreRightEdge - score->width(), score->y());
+    }
+    pnlHighscore->show();
+    pnlHighscore->raise();
+}
+
+void TfrmStart::SpeedButton2MouseUp() {
+    try {
+        highscores_.ClearHighscores();
+    } catch (const StorageError& error) {
+        dialogs_.ShowError(this, error.Message);
+        return;
+    }
+    ShowHighscores();
+}
+
+void TfrmStart::closeEvent(QCloseEvent* event) {
+    // A close request from the window system means "Beenden".
+    event->accept();
+    emit endRequested();
+}

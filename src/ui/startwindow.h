@@ -1,0 +1,65 @@
+#pragma once
+
+#include "gamewindow.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <array>
+
+class BevelPanel;
+class Dialogs;
+class FlatButton;
+class Game;
+class HighscoreTable;
+class QLabel;
+class QLineEdit;
+class Shape;
+
+// The start window: the title picture with the menu "Neues Spiel", "Highscore" and
+// "Beenden", the panel that sets up a game and the panel that shows the high scores. It
+// is the program's main window; each game runs in a game window of its own.
+class TfrmStart : public QWidget {
+    Q_OBJECT
+
+public:
+    TfrmStart(Game& game, HighscoreTable& highscores, Dialogs& dialogs, QWidget* parent = nullptr);
+
+    // Opens the new-game panel with its defaults.
+    void ShowNewGamePanel();
+    // Reads the table from the store and opens the high-score panel.
+    void ShowHighscores();
+    // The game window of the game that runs now, if any.
+    TfrmGame* frmGame() const { return frmGame_; }
+    // The delay before a computer seat plays, for each new game window (100 ms).
+    void SetComputerDelay(int milliseconds) { computerDelay_ = milliseconds; }
+
+signals:
+    // "Beenden": the program ends.
+    void endRequested();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormCreate();
+    void BuildNewGamePanel();
+    void BuildHighscorePanel();
+    void shpMouseUp(int seat);
+    void sbtOKMouseUp();
+    void SpeedButton2MouseUp();
+    void ReturnFromGame();
+
+    Game& game_;
+    HighscoreTable& highscores_;
+    Dialogs& dialogs_;
+    QPointer<TfrmGame> frmGame_;
+    int computerDelay_ = 100;
+
+    BevelPanel* pnlNewGame = nullptr;
+    BevelPanel* pnlHighscore = nullptr;
+    std::array<QLineEdit*, 5> edtName{};
+    std::array<Shape*, 5> shpP{};
+    std::array<QLabel*, 11> lblH{};
+    std::array<QLabel*, 11> lblS{};
+};

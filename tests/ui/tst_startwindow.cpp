@@ -1,0 +1,409 @@
+#include "fakes.h"
+#include "memorystorage.h"
+#include "sheetchecks.h"
+#include "uifakes.h"
+
+#include "centerform.h"
+#include "game.h"
+#include "gamewindow.h"
+#include "highscores.h"
+#include "random.h"
+#include "shape.h"
+#include "startwindow.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+
+// The start window, its two panels, and whole games played through the real windows.
+class tst_StartWindow : public QObject {
+    Q_OBJECT
+
+    // Passes every result on to the table and remembers the order they came in.
+    struct ForwardingSink : HighscoreSink {
+        HighscoreTable* Table = nullptr;
+        QStringList Entries;
+        void AddHighscore(int score, const QString& name) override {
+            Entries << QStringLiteral("%1,%2").arg(score).arg(name);
+            Table->AddHighscore(score, name);
+        }
+    };
+
+    struct App {
+        SeededRandomSource random{2026};
+        SilentPacer pacer;
+        ScriptedDialogs dialogs;
+        MemoryStorage storage;
+        HighscoreTable table{storage};
+        ForwardingSink sink;
+        Game game{random, pacer};
+        std::unique_ptr<TfrmStart> start;
+
+        App() {
+            sink.Table = &table;
+            game.SetHighscores(&sink);
+            start = std::make_unique<TfrmStart>(game, table, dialogs);
+            start->SetComputerDelay(0);
+            start->show();
+        }
+        template <typename T = QWidget>
+        T* Find(const QString& name) const {
+            auto* widget = start->findChild<T*>(name);
+            if (!widget)
+                qFatal("no control %s", qPrintable(name));
+            return widget;
+        }
+        void Release(const QString& name, Qt::MouseButton button = Qt::LeftButton) {
+            QWidget* widget = Find(name);
+            QTest::mousePress(widget, button);
+            QTest::mouseRelease(widget, button);
+        }
+        // Opens the new-game panel, makes the listed seats persons and presses OK.
+        void StartGame(const QList<int>& persons = {}) {
+            Release("sbtNew");
+            for (int seat : persons)
+                Release(QStringLiteral("shpP%1").arg(seat));
+            Release("sbtOK");
+        }
+        TfrmGame* GameWindow() const { return start->frmGame(); }
+        void ClickInGame(const QString& name) {
+            QTest::mouseClick(GameWindow()->findChild<QWidget*>(name), Qt::LeftButton);
+        }
+        // Lets the computer seats play until a person has the turn or the game is over.
+        void RunComputerTurns() {
+            while (GameWindow() && GameWindow()->ComputerTurnPending())
+                QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        // A person's turn: one throw and the first category the sheet takes.
+        void PlayPersonTurn() {
+            ClickInGame("sbtDice");
+            const int seat = game.CurrPlayer;
+            const char* const rows[] = {
+                "Chance",     "One",       "Two",       "Three",       "Four",      "Five",   "Six",
+                "ThreePasch", "FourPasch", "FullHouse", "SmallStreet", "BigStreet", "Quobble"};
+            for (const char* row : rows) {
+                if (game.CurrPlayer != seat || !GameWindow())
+                    return;
+                ClickInGame(QStringLiteral("lblP%1%2").arg(seat).arg(QLatin1String(row)));
+            }
+        }
+        // Plays a whole game from the first turn to the hand-back.
+        void PlayToTheEnd() {
+            for (int turns = 0; GameWindow() && turns < 100; ++turns) {
+                RunComputerTurns();
+                if (GameWindow())
+                    PlayPersonTurn();
+            }
+            RunComputerTurns();
+        }
+    };
+
+private slots:
+    void initTestCase() {
+        QLocale::setDefault(QLocale(QLocale::German));
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+
+    void centerPosition_data() {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QPoint>("topLeft");
+        QTest::newRow("start window") << QSize(1024, 768) << QSize(300, 400) << QPoint(362, 184);
+        QTest::newRow("game window, halves truncated")
+            << QSize(1024, 768) << QSize(521, 429) << QPoint(251, 169);
+        QTest::newRow("1 px taller than the screen")
+            << QSize(1024, 768) << QSize(300, 769) << QPoint(362, 0);
+        QTest::newRow("50 px taller than the screen")
+            << QSize(1024, 768) << QSize(300, 818) << QPoint(362, -25);
+    }
+    void centerPosition() {
+        QFETCH(QSize, screen);
+        QFETCH(QSize, window);
+        QFETCH(QPoint, topLeft);
+        QCOMPARE(CenterPosition(screen, window), topLeft);
+    }
+
+    void startsCentredWithTheMenu() {
+        App app;
+        QCOMPARE(app.start->size(), QSize(300, 400));
+        QVERIFY(app.start->windowFlags() & Qt::FramelessWindowHint);
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QCOMPARE(app.start->pos(),
+                 screen.topLeft() + CenterPosition(screen.size(), QSize(300, 400)));
+        QCOMPARE(app.Find("sbtNew")->geometry(), QRect(100, 92, 117, 21));
+        QCOMPARE(app.Find("sbtHighscore")->geometry(), QRect(100, 116, 117, 21));
+        QCOMPARE(app.Find("sbtEnd")->geometry(), QRect(100, 140, 117, 21));
+        QVERIFY(!app.Find("pnlNewGame")->isVisible());
+        QVERIFY(!app.Find("pnlHighscore")->isVisible());
+        QCOMPARE(app.storage.Texts(),
+                 QStringList(10, QStringLiteral("000,Quobble"))); // loaded at start
+    }
+
+    void beendenEndsTheProgram() {
+        App app;
+        QSignalSpy end(app.start.get(), &TfrmStart::endRequested);
+        app.Release("sbtEnd", Qt::RightButton);
+        QCOMPARE(end.count(), 1);
+        app.start->close(); // the window system's close request means the same
+        QCOMPARE(end.count(), 2);
+    }
+
+    void panelsCoverTheMenu() {
+        App app;
+        for (const char* opener : {"sbtNew", "sbtHighscore"}) {
+            app.Release(opener);
+            const QWidget* hit = app.start->childAt(QPoint(150, 100));
+            QVERIFY(hit && hit->objectName() != "sbtNew" && hit->objectName() != "sbtHighscore");
+            app.Release(opener == QLatin1String("sbtNew") ? "sbtCancel" : "SpeedButton1");
+            QCOMPARE(app.start->childAt(QPoint(150, 100))->objectName(), QStringLiteral("sbtNew"));
+        }
+    }
+
+    void newGamePanelDefaultsOnEveryOpening() {
+        App app;
+        app.Release("sbtNew");
+        app.Release("shpP3");
+        app.Find<QLineEdit>("edtName3")->setText(QStringLiteral("Bob"));
+        app.Find<QLineEdit>("edtName1")->setText(QStringLiteral("Anna"));
+        QVERIFY(app.game.Players[3].Human);
+        app.Release("sbtCancel");
+        QVERIFY(!app.Find("pnlNewGame")->isVisible());
+
+        app.Release("sbtNew");
+        for (int seat = 1; seat <= SeatCount; ++seat) {
+            auto* edit = app.Find<QLineEdit>(QStringLiteral("edtName%1").arg(seat));
+            QCOMPARE(edit->text(), QStringLiteral("Spieler %1").arg(seat));
+            QCOMPARE(edit->isEnabled(), seat == 1);
+            QCOMPARE(edit->maxLength(), 29);
+            QCOMPARE(app.game.Players[seat].Human, seat == 1);
+            QCOMPARE(app.Find<Shape>(QStringLiteral("shpP%1").arg(seat))->CurrentFill(),
+                     seat == 1 ? Shape::Fill::CrossHatch : Shape::Fill::Empty);
+        }
+        QCOMPARE(app.Find("edtName2")->geometry(), QRect(52, 112, 193, 13));
+        QCOMPARE(app.Find("shpP4")->geometry(), QRect(20, 168, 13, 13));
+    }
+
+    void seatBoxesToggleWithAnyButton_data() {
+        QTest::addColumn<Qt::MouseButton>("button");
+        QTest::newRow("left") << Qt::LeftButton;
+        QTest::newRow("right") << Qt::RightButton;
+        QTest::newRow("middle") << Qt::MiddleButton;
+    }
+    void seatBoxesToggleWithAnyButton() {
+        QFETCH(Qt::MouseButton, button);
+        App app;
+        app.Release("sbtNew");
+        app.Release("shpP2", button);
+        QVERIFY(app.game.Players[2].Human);
+        QVERIFY(app.Find("edtName2")->isEnabled());
+        app.Release("shpP2", button);
+        QVERIFY(!app.game.Players[2].Human);
+        QVERIFY(!app.Find("edtName2")->isEnabled());
+        app.Release("shpP1", button); // seat 1 is always a person
+        QVERIFY(app.game.Players[1].Human);
+    }
+
+    // An empty name is refused, even in a computer seat's disabled field.
+    void emptyNameIsRefused() {
+        App app;
+        app.Release("sbtNew");
+        app.Release("shpP4");
+        app.Find<QLineEdit>("edtName4")->clear();
+        app.Release("shpP4"); // back to the computer, the field now disabled and empty
+        app.Release("sbtOK");
+        QCOMPARE(app.dialogs.Shown, QStringList{"missing name"});
+        QVERIFY(!app.GameWindow());
+        QVERIFY(app.Find("pnlNewGame")->isVisible());
+
+        app.Release("shpP4");
+        app.Find<QLineEdit>("edtName4")->setText(QStringLiteral("   ")); // blanks are a name
+        app.Release("sbtOK");
+        QVERIFY(app.GameWindow());
+        QCOMPARE(app.game.Players[4].Name, QStringLiteral("   "));
+        QVERIFY(!app.start->isVisible());
+        QVERIFY(app.GameWindow()->isVisible());
+    }
+
+    void highscorePanelShowsTheTable() {
+        App app;
+        app.storage.Put({"312,Zoë", "045,<b>Bob</b>", "000,Quobble", "000,Quobble", "000,Quobble",
+                         "000,Quobble", "000,Quobble", "000,Quobble", "000,Quobble",
+                         "000,Quobble"});
+        app.Release("sbtHighscore"); // every opening reads the store afresh
+        QVERIFY(app.Find("pnlHighscore")->isVisible());
+        QCOMPARE(app.Find<QLabel>("lblH1")->text(), QStringLiteral("Zoë"));
+        QCOMPARE(app.Find<QLabel>("lblS1")->text(), QStringLiteral("312"));
+        QCOMPARE(app.Find<QLabel>("lblH2")->text(), QStringLiteral("<b>Bob</b>"));
+        QCOMPARE(app.Find<QLabel>("lblH2")->textFormat(), Qt::PlainText);
+        QCOMPARE(app.Find<QLabel>("lblS2")->text(), QStringLiteral("45"));
+        QCOMPARE(app.Find<QLabel>("lblS10")->text(), QStringLiteral("0"));
+        for (int place = 1; place <= 10; ++place) {
+            const QRect score = app.Find(QStringLiteral("lblS%1").arg(place))->geometry();
+            QCOMPARE(score.right() + 1, 243);
+            QCOMPARE(score.top(), 60 + 16 * (place - 1));
+            QCOMPARE(app.Find(QStringLiteral("lblH%1").arg(place))->x(), 16);
+        }
+
+        app.Release("SpeedButton2"); // "Highscore löschen", no question asked
+        QCOMPARE(app.Find<QLabel>("lblH1")->text(), QStringLiteral("Quobble"));
+        QCOMPARE(app.storage.Texts(), QStringList(10, QStringLiteral("000,Quobble")));
+        QVERIFY(app.dialogs.Shown.isEmpty());
+    }
+
+    void storeErrorsAreShownAndTheWindowGoesOn() {
+        App app;
+        app.storage.Key = false;
+        app.storage.Stored.clear();
+        app.storage.FailWrites = true;
+        app.Release("sbtHighscore");
+        QCOMPARE(app.dialogs.Shown.size(), 1);
+        QVERIFY(app.dialogs.Shown[0].startsWith("error "));
+        QVERIFY(!app.Find("pnlHighscore")->isVisible());
+        QVERIFY(app.start->isVisible());
+    }
+
+    void wholeGameAgainstThreeComputers() {
+        App app;
+        QuitWatch quit;
+        app.StartGame();
+        QPointer<TfrmGame> window = app.GameWindow();
+        QVERIFY(window);
+        app.PlayToTheEnd();
+
+        QCOMPARE(app.game.Round, RoundGameOver);
+        QVERIFY(window.isNull()); // the served window is gone, not piled up hidden
+        QVERIFY(app.start->isVisible());
+        QVERIFY(!app.Find("pnlNewGame")->isVisible());
+        QCOMPARE(app.dialogs.Shown.size(), 1);
+        QVERIFY(app.dialogs.Shown[0].startsWith("winner "));
+        const int points = app.game.Sheets[1][Cell::Points];
+        QCOMPARE(app.sink.Entries, QStringList{QStringLiteral("%1,Spieler 1").arg(points)});
+        // "Spieler 1" sorts after "Quobble", so even 0 points enter the default table.
+        QVERIFY(app.storage.Texts().contains(HighscoreTable::EntryText(points, "Spieler 1")));
+        QCOMPARE(quit.Count, 0);
+    }
+
+    void fourPersonsEnterInSeatOrder() {
+        App app;
+        app.StartGame({2, 3, 4});
+        app.PlayToTheEnd();
+        QCOMPARE(app.sink.Entries.size(), 4);
+        for (int seat = 1; seat <= SeatCount; ++seat)
+            QVERIFY(app.sink.Entries[seat - 1].endsWith(QStringLiteral(",Spieler %1").arg(seat)));
+        QCOMPARE(app.storage.Writes, 1 + 4); // the defaults at start, then a save per person
+    }
+
+    void abandonStoresNothingAndTheNextGameIsFresh() {
+        App app;
+        app.StartGame({2});
+        app.PlayPersonTurn();
+        app.ClickInGame("sbtDice");
+        const int writes = app.storage.Writes;
+        app.dialogs.AbandonAnswer = true;
+        app.ClickInGame("sbtEnd");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!app.GameWindow());
+        QVERIFY(app.start->isVisible());
+        QCOMPARE(app.storage.Writes, writes);
+        QVERIFY(app.sink.Entries.isEmpty());
+
+        app.StartGame();
+        QCOMPARE(app.game.Round, 1);
+        QCOMPARE(app.game.CurrPlayer, 1);
+        QCOMPARE(app.game.Sheets[1].Category(Category::Chance), -1);
+        QCOMPARE(app.GameWindow()->findChild<QLabel*>("lblP1Chance")->text(), QString());
+    }
+
+    // Many thousands of random presses and releases on whichever window shows, with the
+    // boxes answered at random: the game keeps its rules and never loses its windows.
+    void randomInputSoak() {
+        App app;
+        QuitWatch quit;
+        SeededRandomSource chance(4711);
+        app.dialogs.AbandonChooser = [&] { return chance.Below(20) == 0; };
+        const Qt::MouseButton buttons[] = {Qt::LeftButton, Qt::LeftButton, Qt::LeftButton,
+                                           Qt::RightButton, Qt::MiddleButton};
+        int gamesEnded = 0;
+        const int events = 12000;
+        for (int event = 0; event < events; ++event) {
+            TfrmGame* game = app.GameWindow();
+            QWidget* window = game ? static_cast<QWidget*>(game) : app.start.get();
+            QPoint at(chance.Below(window->width()), chance.Below(window->height()));
+            // A third of the presses land anywhere, a third on any control, and a third on
+            // what moves a game on (the throw, the current column, the menu and OK), so
+            // whole games get played and not only missed.
+            QList<QWidget*> controls = window->findChildren<QWidget*>();
+            if (chance.Below(3) == 0) {
+                const int seat = app.game.CurrPlayer;
+                controls = window->findChildren<QWidget*>(QRegularExpression(
+                    QStringLiteral("^(sbtDice|sbtNew|sbtOK|lblP%1.*)$").arg(seat)));
+            }
+            if (chance.Below(3) != 0 && !controls.isEmpty()) {
+                QWidget* control = controls[chance.Below(int(controls.size()))];
+                if (control->isVisible())
+                    at = control->mapTo(window, control->rect().center());
+            }
+            const Qt::MouseButton button = buttons[chance.Below(5)];
+            QTest::mousePress(window->windowHandle(), button, {}, at);
+            QTest::mouseRelease(window->windowHandle(), button, {}, at);
+            const int roundBefore = app.game.Round;
+
+            const QString fault = InvariantFault(app);
+            QVERIFY2(fault.isEmpty(),
+                     qPrintable(QStringLiteral("event %1: %2").arg(event).arg(fault)));
+            app.RunComputerTurns();
+            QVERIFY2(InvariantFault(app).isEmpty(), qPrintable(InvariantFault(app)));
+            if (app.game.Round == RoundGameOver && roundBefore != RoundGameOver)
+                ++gamesEnded;
+        }
+        QCOMPARE(quit.Count, 0);
+        qInfo("%d random events, %d games played to the end", events, gamesEnded);
+        QVERIFY(gamesEnded >= 2);
+    }
+
+private:
+    // Counts the requests to quit the program.
+    struct QuitWatch : QObject {
+        int Count = 0;
+        QuitWatch() { qApp->installEventFilter(this); }
+        ~QuitWatch() override { qApp->removeEventFilter(this); }
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Quit)
+                ++Count;
+            return false;
+        }
+    };
+
+    static QString InvariantFault(const App& app) {
+        const TfrmGame* game = app.GameWindow();
+        const bool gameShown = game && game->isVisible();
+        if (app.start->isVisible() == gameShown)
+            return QStringLiteral("start window and game window both %1")
+                .arg(gameShown ? "shown" : "hidden");
+        if (game) {
+            const int seat = app.game.CurrPlayer;
+            const bool computerTurn = seat >= 1 && seat <= SeatCount &&
+                                      !app.game.Players[seat].Human &&
+                                      app.game.Round != RoundGameOver;
+            if (game->ComputerTurnPending() != computerTurn)
+                return QStringLiteral("computer turn pending %1 with seat %2")
+                    .arg(game->ComputerTurnPending())
+                    .arg(seat);
+        }
+        // Before the first game the sheets hold nothing to check.
+        for (int p = 1; p <= SeatCount && app.game.Round >= 1; ++p) {
+            const QString fault = SheetFault(app.game.Sheets[p], app.game.Sheets[p]);
+            if (!fault.isEmpty())
+                return QStringLiteral("seat %1: %2").arg(p).arg(fault);
+        }
+        return {};
+    }
+};
+
+QTEST_MAIN(tst_StartWindow)
+#include "tst_startwindow.moc"
