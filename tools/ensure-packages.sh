@@ -21,4 +21,4 @@ ensure_packages() {
 }
 
 # What building the game needs.
-QUOBBLE_BUILD_PACKAGES=(cmake g++ ninja-build qt6-base-dev fonts-wine)
+QUOBBLE_BUILD_PACKAGES=(cmake g++ ninja-build qt6-base-dev qt6-svg-dev fonts-wine)

@@ -5,6 +5,7 @@
 #include "random.h"
 #include "screenpacer.h"
 #include "settingsstorage.h"
+#include "startupprobe.h"
 #include "startwindow.h"
 
 #include <QApplication>
@@ -28,6 +29,7 @@ int main(int argc, char* argv[]) {
 
     TfrmStart frmStart(game, highscores, dialogs);
     QObject::connect(&frmStart, &TfrmStart::endRequested, &app, [] { QCoreApplication::exit(0); });
+    StartupProbe::Arm(&frmStart);
     frmStart.show();
     return app.exec();
 }

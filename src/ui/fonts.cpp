@@ -24,6 +24,7 @@ QString LoadGameFont() {
             if (!found.isEmpty())
                 return found;
         }
+        qWarning("Quobble: Tahoma not found (Debian's fonts-wine brings it); using a sans font");
         return QStringLiteral("Sans Serif");
     }();
     return family;

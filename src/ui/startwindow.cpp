@@ -32,7 +32,9 @@ QLabel* WhiteLabel(QWidget* parent, const QString& name, const QString& text, QR
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, Qt::white);
     label->setPalette(palette);
+    // Sized to its text, keeping its left edge.
     label->setGeometry(geometry);
+    label->adjustSize();
     return label;
 }
 
@@ -78,6 +80,10 @@ TfrmStart::TfrmStart(Game& game, HighscoreTable& highscores, Dialogs& dialogs, Q
     BuildNewGamePanel();
     BuildHighscorePanel();
     FormCreate();
+}
+
+TfrmStart::~TfrmStart() {
+    delete frmGame_.data();
 }
 
 void TfrmStart::BuildNewGamePanel() {

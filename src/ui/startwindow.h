@@ -24,6 +24,8 @@ class TfrmStart : public QWidget {
 
 public:
     TfrmStart(Game& game, HighscoreTable& highscores, Dialogs& dialogs, QWidget* parent = nullptr);
+    // A game window still open when the program ends goes with the start window.
+    ~TfrmStart() override;
 
     // Opens the new-game panel with its defaults.
     void ShowNewGamePanel();

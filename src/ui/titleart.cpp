@@ -133,7 +133,9 @@ public:
     QIconEngine* clone() const override { return new DieIconEngine; }
     QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
     QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
-        return {{16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}};
+        // What a window frame or task switcher shows; the desktop's menus take the
+        // installed icons. The window system is handed every size at once, so no more.
+        return {{16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}};
     }
     // Qt asks for the pixmap in device pixels (the logical size times the ratio) and sets
     // the ratio on it itself, so every size is drawn afresh rather than scaled.

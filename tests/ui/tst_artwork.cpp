@@ -305,7 +305,7 @@ private slots:
     void windowIcon() {
         const QIcon icon = Artwork::WindowIcon();
         const QList<QSize> sizes = icon.availableSizes();
-        QVERIFY(sizes.contains(QSize(16, 16)) && sizes.contains(QSize(256, 256)));
+        QVERIFY(sizes.contains(QSize(16, 16)) && sizes.contains(QSize(64, 64)));
         const QImage large = icon.pixmap(QSize(256, 256)).toImage();
         QCOMPARE(large.size(), QSize(256, 256));
         QCOMPARE(large.pixelColor(0, 0).alpha(), 0);

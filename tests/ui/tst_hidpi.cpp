@@ -1,0 +1,73 @@
+#include "fakes.h"
+#include "uifakes.h"
+
+#include "artwork.h"
+#include "game.h"
+#include "gamewindow.h"
+
+#include <QApplication>
+#include <QFontInfo>
+#include <QLabel>
+#include <QTest>
+
+// The game window on a screen of twice the density: the same layout at twice the pixels,
+// every picture drawn at full resolution, the text still Tahoma.
+class tst_HiDpi : public QObject {
+    Q_OBJECT
+
+private slots:
+    void windowAtRatioTwo() {
+        QCOMPARE(qApp->devicePixelRatio(), 2.0);
+        ScriptedRandom random;
+        SilentPacer pacer;
+        ScriptedDialogs dialogs;
+        Game game(random, pacer);
+        for (int p = 1; p <= SeatCount; ++p)
+            game.Players[p] = {QStringLiteral("Spieler %1").arg(p), true};
+        TfrmGame window(game, dialogs);
+        game.SetView(&window);
+        window.show();
+        game.NewGame();
+        random.Script({5, 1, 2, 3, 4});
+        game.ThrowDice();
+        game.ToggleHold(1);
+
+        QCOMPARE(window.size(), QSize(521, 429)); // logical size unchanged
+        const QImage shot = window.grab().toImage();
+        QCOMPARE(shot.size(), QSize(1042, 858));
+
+        // Each die on screen is its picture drawn at ratio 2, pixel for pixel: never a
+        // ratio-1 picture scaled up.
+        for (int k = 1; k <= DiceCount; ++k) {
+            const TDie& die = game.Dice[k];
+            const QImage drawn =
+                Artwork::DieFace(die.Value, die.Held, 2.0).toImage().convertToFormat(shot.format());
+            const QImage onScreen = shot.copy(QRect(2 * (300 + 40 * (k - 1)), 2 * 344, 60, 60));
+            QCOMPARE(onScreen, drawn);
+            const QImage upscaled = Artwork::DieFace(die.Value, die.Held, 1.0)
+                                        .toImage()
+                                        .scaled(60, 60)
+                                        .convertToFormat(shot.format());
+            QVERIFY(onScreen != upscaled);
+        }
+        // The bevel stays 2 logical pixels: 4 device pixels lighter at the top edge, then
+        // the face.
+        const QImage die = shot.copy(QRect(600, 688, 60, 60));
+        const QColor face = die.pixelColor(8, 50);
+        for (int y = 0; y < 4; ++y)
+            QVERIFY2(die.pixelColor(30, y).lightness() > face.lightness(),
+                     qPrintable(QString::number(y)));
+        QCOMPARE(die.pixelColor(30, 4).rgb() != die.pixelColor(30, 3).rgb(), true);
+
+        const QFontInfo font(window.findChild<QLabel*>("lblChances")->font());
+        QCOMPARE(font.family(), QStringLiteral("Tahoma"));
+    }
+};
+
+int main(int argc, char* argv[]) {
+    qputenv("QT_SCALE_FACTOR", "2");
+    QApplication app(argc, argv);
+    tst_HiDpi test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_hidpi.moc"
