@@ -43,29 +43,6 @@ public:
     void Pause(int) override {}
 };
 
-// Whether a category cell can hold the value at all, as a written game leaves it.
-bool ValidCell(int category, int value) {
-    if (value == -1)
-        return true;
-    switch (category) {
-    case Category::ThreePasch:
-    case Category::FourPasch:
-        return value == 0 || (value >= 5 && value <= 30);
-    case Category::FullHouse:
-        return value == 0 || value == FullHousePoints;
-    case Category::SmallStreet:
-        return value == 0 || value == SmallStreetPoints;
-    case Category::BigStreet:
-        return value == 0 || value == BigStreetPoints;
-    case Category::Quobble:
-        return value == 0 || value == QuobblePoints || value == SecondQuobblePoints;
-    case Category::Chance:
-        return value >= 5 && value <= 30;
-    default: // the upper categories: a multiple of the face, at most five of it
-        return value >= 0 && value <= 5 * category && value % category == 0;
-    }
-}
-
 // Reads the 19 fields; on a fault, says what is wrong in `error`.
 bool Parse(const std::string& line, Situation& situation, std::string& error) {
     std::istringstream fields(line);
@@ -89,7 +66,7 @@ bool Parse(const std::string& line, Situation& situation, std::string& error) {
     }
     for (int c = 1; c <= CategoryCount; ++c) {
         const long value = numbers[c - 1];
-        if (value < -1 || value > SecondQuobblePoints || !ValidCell(c, int(value))) {
+        if (value < -1 || value > SecondQuobblePoints || !IsPossibleCellValue(c, int(value))) {
             error = "category " + std::to_string(c) + " cannot hold " + std::to_string(value);
             return false;
         }

@@ -45,6 +45,10 @@ inline int CategoryValue(int category, const FaceCounts& counts, qint32 quobbleC
 // cell at 50 while the dice show five of a kind. False outside 1..13.
 inline bool CategoryOpen(int category, const TScoreSheet& sheet, const FaceCounts& counts);
 
+// Whether a category cell can hold the value at all: -1 while open, else a score its row
+// can give (Chance never 0, Quobble 0, 50 or 150 ...).
+bool IsPossibleCellValue(int category, int value);
+
 // Recomputes AllT, Bonus, AllB and Points. Open cells (and zeros) add nothing; the bonus,
 // once earned, is never taken back.
 void CalcTotals(TScoreSheet& sheet);
