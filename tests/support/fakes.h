@@ -10,6 +10,8 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
+#include <utility>
 #include <vector>
 
 class RecordingView : public GameView {
@@ -109,12 +111,15 @@ public:
 class SilentPacer : public Pacer {
 public:
     std::vector<int> Pauses;
-    QStringList* Log = nullptr; // when set, each pause is also written there, in turn order
+    QStringList* Log = nullptr;   // when set, each pause is also written there, in turn order
+    std::function<void()> During; // when set, runs in the next pause (then is cleared)
 
     void Pause(int milliseconds) override {
         Pauses.push_back(milliseconds);
         if (Log)
             *Log << QStringLiteral("pause %1").arg(milliseconds);
+        if (During)
+            std::exchange(During, nullptr)();
     }
 };
 

@@ -8,6 +8,7 @@
 
 #include <QHelpEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -288,6 +289,36 @@ private slots:
         table.game.Sheets[1].Category(Category::Two) = 4;
         QCOMPARE(tip("lblP1Two"), QString()); // used already
         QCOMPARE(tip("lblP1Points"), QString());
+    }
+
+    // Clicks that reach the window while a computer seat plays (the turn holds the GUI
+    // thread, so the window system queues them) are handled after the turn, each judged by
+    // the state at that moment.
+    void clicksQueuedDuringAComputerTurn() {
+        Table table("HCHH");
+        table.Throw({1, 2, 3, 4, 6});
+        table.Click("lblP1SmallStreet"); // seat 2, the computer, is armed
+        auto queueClick = [&](const char* name) {
+            QWidget* control = table.Find(name);
+            const QPointF at = control->rect().center();
+            for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+                QCoreApplication::postEvent(
+                    control, new QMouseEvent(type, at, control->mapToGlobal(at), Qt::LeftButton,
+                                             type == QEvent::MouseButtonPress ? Qt::LeftButton
+                                                                              : Qt::NoButton,
+                                             Qt::NoModifier));
+        };
+        table.pacer.During = [&] {
+            queueClick("lblP2Chance"); // the computer's own column: its turn is over by then
+            queueClick("sbtDice");     // shown again for seat 3 once the turn has passed
+        };
+        table.random.Script({1, 2, 3, 4, 6}); // the computer writes its small street at once
+        table.random.Script({2, 2, 2, 2, 2}); // what the queued throw draws
+        QTRY_COMPARE(table.game.CurrPlayer, 3);
+        QTRY_COMPARE(table.game.ThrowsLeft, 2);
+        QCOMPARE(table.game.Sheets[2].Category(Category::Chance), -1);
+        QCOMPARE(table.game.Sheets[2].Category(Category::SmallStreet), 30);
+        QCOMPARE(DiceString(table.game), QStringLiteral("22222"));
     }
 
     // The real wiring: 100 ms from the hand-over to the computer's turn.
