@@ -62,6 +62,16 @@ constexpr int CellOfCategory(int category) {
     return category <= Category::Six ? category : category + 2;
 }
 
+// Whether a sheet cell holds a category (not one of the four totals).
+constexpr bool IsCategoryCell(int cell) {
+    return cell != Cell::AllT && cell != Cell::Bonus && cell != Cell::AllB && cell != Cell::Points;
+}
+
+// The category (1..13) a category cell holds.
+constexpr int CategoryOfCell(int cell) {
+    return cell <= Cell::Six ? cell : cell - 2;
+}
+
 struct TPlayer {
     QString Name;
     bool Human = false;

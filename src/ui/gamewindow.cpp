@@ -43,14 +43,6 @@ const char* const Captions[CellCount + 1] = {
     "Punkte",
 };
 
-bool IsCategoryCell(int cell) {
-    return cell != Cell::AllT && cell != Cell::Bonus && cell != Cell::AllB && cell != Cell::Points;
-}
-
-int CategoryOfCell(int cell) {
-    return cell <= Cell::Six ? cell : cell - 2;
-}
-
 // A text label at a fixed left edge that takes the size of its text.
 QLabel* TextLabel(QWidget* parent, const char* name, const QString& text, QPoint at,
                   QColor colour) {
