@@ -97,15 +97,17 @@ inline int CategoryValue(int category, const FaceCounts& counts, qint32 quobbleC
         return IsFullHouse(counts) ? FullHousePoints : 0;
     // The runs are tested together, without an early way out: the dice decide which one
     // shows, and a branch on that is a guess the processor often gets wrong.
-    case Category::SmallStreet:
-        return counts.ShowsAll(SmallStreetRuns[0]) | counts.ShowsAll(SmallStreetRuns[1]) |
-                       counts.ShowsAll(SmallStreetRuns[2])
-                   ? SmallStreetPoints
-                   : 0;
-    case Category::BigStreet:
-        return counts.ShowsAll(BigStreetRuns[0]) | counts.ShowsAll(BigStreetRuns[1])
-                   ? BigStreetPoints
-                   : 0;
+    case Category::SmallStreet: {
+        const unsigned shows = unsigned(counts.ShowsAll(SmallStreetRuns[0])) |
+                               unsigned(counts.ShowsAll(SmallStreetRuns[1])) |
+                               unsigned(counts.ShowsAll(SmallStreetRuns[2]));
+        return shows ? SmallStreetPoints : 0;
+    }
+    case Category::BigStreet: {
+        const unsigned shows = unsigned(counts.ShowsAll(BigStreetRuns[0])) |
+                               unsigned(counts.ShowsAll(BigStreetRuns[1]));
+        return shows ? BigStreetPoints : 0;
+    }
     case Category::Quobble:
         if (counts.MaxSame != DiceCount)
             return 0;
