@@ -56,18 +56,20 @@ void RequireOrdered(const HighscoreTable& table) {
         Require(collator.compare(entries.at(i - 1), entries.at(i)) <= 0);
 }
 
-// Every place shows what its text says: the number before the comma in fourth place, and
-// the name after it. Only an empty text, which takes the lowest places, shows nothing.
+// Every place shows what its text says: a comma in fourth place, the number before the
+// first comma (which may come earlier, as in "0,a,b") and the name after it. Only an empty
+// text, which takes the lowest places, shows nothing.
 void RequirePlacesMatchTexts(const HighscoreTable& table) {
     for (int n = 1; n <= HighscorePlaces; ++n) {
         const QString& text = table.Entries().at(HighscorePlaces - n);
         if (text.isEmpty())
             continue;
-        bool ok = false;
-        const int score = text.left(3).toInt(&ok);
         Require(text.size() >= 4 && text.at(3) == QLatin1Char(','));
+        const qsizetype comma = text.indexOf(QLatin1Char(','));
+        bool ok = false;
+        const int score = text.left(comma).toInt(&ok);
         Require(ok && table.HScore[n].Score == score);
-        Require(table.HScore[n].Name == text.mid(4));
+        Require(table.HScore[n].Name == text.mid(comma + 1));
     }
 }
 

@@ -5,6 +5,8 @@
 #include <QLocale>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 const QString Default = QStringLiteral("000,Quobble");
@@ -103,6 +105,21 @@ private slots:
         for (int n = 1; n <= HighscorePlaces; ++n)
             QCOMPARE(HighscoreTable::EntryText(table.HScore[n].Score, table.HScore[n].Name),
                      afterLoad.at(n - 1));
+    }
+
+    // A comma in fourth place passes the check even when an earlier comma ends the score
+    // part: "0,a,b" stays as it is and shows 0 points for the name "a,b".
+    void scoreEndsAtTheFirstComma() {
+        MemoryStorage storage;
+        Store(storage, {"312,Anna", "0,a,b", Default, Default, Default, Default, Default, Default,
+                        Default, Default});
+        HighscoreTable table(storage);
+        table.LoadHighscores();
+        QCOMPARE(storage.Texts().at(1), QStringLiteral("0,a,b"));
+        const auto place = std::find_if(table.HScore.begin() + 1, table.HScore.end(),
+                                        [](const THScore& entry) { return entry.Name == "a,b"; });
+        QVERIFY(place != table.HScore.end());
+        QCOMPARE(place->Score, 0);
     }
 
     void loadAcceptsValuesInAnyOrder() {
