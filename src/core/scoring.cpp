@@ -1,10 +1,12 @@
 #include "scoring.h"
 
+// An open cell (-1) and a written 0 add nothing. std::max(cell, 0) is the same as adding
+// only cells >= 1, and it compiles without a branch per cell, which the processor would
+// guess wrong whenever a sheet is half written.
 static qint32 SumOfWritten(const TScoreSheet& sheet, int firstCell, int lastCell) {
     qint32 sum = 0;
     for (int cell = firstCell; cell <= lastCell; ++cell)
-        if (sheet[cell] >= 1)
-            sum += sheet[cell];
+        sum += std::max(sheet[cell], 0);
     return sum;
 }
 
