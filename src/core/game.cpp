@@ -132,7 +132,8 @@ bool Game::PlaceScore(int player, int category) {
             return false;
         cell = ::CategoryValue(category, counts, sheet.Category(Category::Quobble));
     }
-    CalcTotals(player);
+    // ShowPlayerColumn totals the sheet before it shows it; nothing happens in between, so
+    // a separate CalcTotals here would only total the same sheet twice.
     ShowPlayerColumn(player);
     return true;
 }
