@@ -45,6 +45,13 @@ private slots:
             << "23456" << QList<int>{0, 2, 3, 4, 5, 6, 0, 0, 0, 30, 40, 0, 20};
         QTest::newRow("big street unordered 51342")
             << "51342" << QList<int>{1, 2, 3, 4, 5, 0, 0, 0, 0, 30, 40, 0, 15};
+        // A three without a pair is no full house, also when the other dice are blank.
+        QTest::newRow("three of a kind 66614")
+            << "66614" << QList<int>{1, 0, 0, 4, 0, 18, 23, 0, 0, 0, 0, 0, 23};
+        QTest::newRow("three, one and a blank 33320")
+            << "33320" << QList<int>{0, 2, 9, 0, 0, 0, 11, 0, 0, 0, 0, 0, 11};
+        QTest::newRow("three and two blanks 22200")
+            << "22200" << QList<int>{0, 6, 0, 0, 0, 0, 6, 0, 0, 0, 0, 0, 6};
         QTest::newRow("not thrown 00000")
             << "00000" << QList<int>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     }
