@@ -332,7 +332,25 @@ private slots:
         QVERIFY(timer);
         QCOMPARE(timer->interval(), 100);
         QVERIFY(timer->isSingleShot());
-        QVERIFY(!timer->isActive());
+        QVERIFY(!timer->isActive()); // nothing pending in a new window
+
+        // The real wiring end to end: a person's write arms the timer, and the computer
+        // seat plays when it fires.
+        game.Players[1] = {QStringLiteral("Anna"), true};
+        game.Players[2] = {QStringLiteral("Spieler 2"), false};
+        game.Players[3] = {QStringLiteral("Bert"), true};
+        game.SetView(&window);
+        window.show();
+        game.NewGame();
+        random.Script({1, 2, 3, 4, 6});
+        game.ThrowDice();
+        QVERIFY(game.PlaceScore(1, Category::SmallStreet));
+        game.NextPlayer();
+        QVERIFY(timer->isActive());
+        QCOMPARE(game.CurrPlayer, 2);
+        random.Script({1, 2, 3, 4, 6});
+        QTRY_COMPARE(game.CurrPlayer, 3);
+        QCOMPARE(game.Sheets[2].Category(Category::SmallStreet), 30);
     }
 };
 
