@@ -209,6 +209,21 @@ private slots:
         QCOMPARE(table.game.CurrPlayer, 1);
     }
 
+    // A game-window click is a left press and release inside the control.
+    void clicksNeedALeftReleaseInside() {
+        Table table;
+        QWidget* dice = table.Find("sbtDice");
+        QTest::mouseClick(dice, Qt::RightButton);
+        QTest::mousePress(dice, Qt::LeftButton);
+        QTest::mouseRelease(dice, Qt::LeftButton, {}, QPoint(-5, -5)); // let go outside
+        QCOMPARE(table.game.ThrowsLeft, 3);
+        table.Throw({1, 2, 3, 4, 5});
+        QTest::mouseClick(table.Find("imgD2"), Qt::RightButton);
+        QVERIFY(!table.game.Dice[2].Held);
+        QTest::mouseClick(table.Find("lblP1Chance"), Qt::MiddleButton);
+        QCOMPARE(table.game.CurrPlayer, 1);
+    }
+
     void abandonAsksFirst() {
         Table table;
         QSignalSpy handBack(&table.window, &TfrmGame::returnToStart);
