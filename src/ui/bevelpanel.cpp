@@ -23,7 +23,8 @@ void BevelPanel::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), Qt::black);
     const QColor light(255, 255, 255);
     const QColor shadow(128, 128, 128);
-    const QRect outer = rect().adjusted(0, 0, -1, -1);
+    // rect().right() and bottom() are the last pixel column and row themselves.
+    const QRect outer = rect();
     if (bevel_ == Bevel::LoweredOuter) {
         Ring(painter, outer, shadow, light);
         return;

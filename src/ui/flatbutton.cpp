@@ -23,7 +23,7 @@ void FlatButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const bool sunken = pressed_ && (hovered_ || trigger_ == Trigger::AnyRelease);
     if (hovered_ || sunken) {
-        const QRect r = rect().adjusted(0, 0, -1, -1);
+        const QRect r = rect(); // right() and bottom() are the last pixels themselves
         const QColor light(255, 255, 255);
         const QColor dark(128, 128, 128);
         painter.setPen(sunken ? dark : light);

@@ -92,6 +92,23 @@ private slots:
         QVERIFY(!table.window.rect().intersects(table.Find("imgClear")->geometry()));
     }
 
+    // Raised outer and inner 1-px bevels: light on the top and left edges, shadow on the
+    // bottom and right ones, reaching the window's last pixel.
+    void backPanelBevels() {
+        Table table;
+        const QImage back = table.Find("pnlBack")->grab().toImage();
+        QCOMPARE(back.size(), QSize(521, 429));
+        const QColor light(255, 255, 255), shadow(128, 128, 128), black(0, 0, 0);
+        for (int ring : {0, 1}) {
+            QCOMPARE(back.pixelColor(ring, 200), light);
+            QCOMPARE(back.pixelColor(200, ring), light);
+            QCOMPARE(back.pixelColor(520 - ring, 200), shadow);
+            QCOMPARE(back.pixelColor(5, 428 - ring), shadow);
+        }
+        QCOMPARE(back.pixelColor(2, 200), black);
+        QCOMPARE(back.pixelColor(518, 200), black);
+    }
+
     void newGameShowsEmptyColumns() {
         Table table;
         for (int seat = 1; seat <= SeatCount; ++seat) {
