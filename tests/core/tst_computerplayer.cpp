@@ -15,8 +15,7 @@ private:
 
     // A game in round 1 with seat 2 (a computer seat) to play. Seat kinds: "HCHH".
     void SeatUp(Game& game, const char* kinds) {
-        for (int p = 1; p <= SeatCount; ++p)
-            game.Players[p] = {QStringLiteral("Spieler %1").arg(p), kinds[p - 1] == 'H'};
+        SeatPlayers(game, kinds);
         game.SetView(&view);
         game.NewGame();
         game.CurrPlayer = 2;

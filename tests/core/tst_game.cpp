@@ -15,8 +15,7 @@ private:
 
     // Seat kinds as a string, seat 1 first: "HCCH".
     void SeatUp(Game& game, const char* kinds) {
-        for (int p = 1; p <= SeatCount; ++p)
-            game.Players[p] = {QStringLiteral("Spieler %1").arg(p), kinds[p - 1] == 'H'};
+        SeatPlayers(game, kinds);
         game.SetView(&view);
         game.SetHighscores(&highscores);
     }

@@ -18,8 +18,7 @@ private slots:
         RecordingView view;
         Game game(dice, pacer);
         game.SetView(&view);
-        for (int p = 1; p <= SeatCount; ++p)
-            game.Players[p] = {QStringLiteral("Spieler %1").arg(p), true};
+        SeatPlayers(game, "HHHH");
 
         const int games = 3000;
         for (int g = 0; g < games; ++g) {

@@ -137,6 +137,13 @@ public:
     }
 };
 
+// Names every seat "Spieler n" and makes it a person ('H') or the computer ('C'), seat 1
+// first: SeatPlayers(game, "HCCH").
+inline void SeatPlayers(Game& game, const char* kinds) {
+    for (int p = 1; p <= SeatCount; ++p)
+        game.Players[p] = {QStringLiteral("Spieler %1").arg(p), kinds[p - 1] == 'H'};
+}
+
 // Puts faces on the dice from a string of digits, die 1 first: SetDice(game, "22255").
 inline void SetDice(Game& game, const char* faces) {
     for (int k = 1; k <= DiceCount; ++k) {

@@ -24,8 +24,7 @@ class tst_GameWindow : public QObject {
         TfrmGame window{game, dialogs};
 
         explicit Table(const char* kinds = "HHHH") {
-            for (int p = 1; p <= SeatCount; ++p)
-                game.Players[p] = {QStringLiteral("Spieler %1").arg(p), kinds[p - 1] == 'H'};
+            SeatPlayers(game, kinds);
             window.SetComputerDelay(0);
             game.SetView(&window);
             window.show();

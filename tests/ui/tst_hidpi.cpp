@@ -22,8 +22,7 @@ private slots:
         SilentPacer pacer;
         ScriptedDialogs dialogs;
         Game game(random, pacer);
-        for (int p = 1; p <= SeatCount; ++p)
-            game.Players[p] = {QStringLiteral("Spieler %1").arg(p), true};
+        SeatPlayers(game, "HHHH");
         TfrmGame window(game, dialogs);
         game.SetView(&window);
         window.show();
