@@ -129,22 +129,16 @@ std::string Decide(const Situation& situation) {
         else if (held.empty())
             held = "-";
     }
-    std::string chosen;
-    {
+    // Each decision starts from the same situation on a fresh game.
+    const auto written = [&](bool (ComputerPlayer::*decision)()) {
         Game game(random, pacer);
         SetUp(game, situation);
         const TScoreSheet before = game.Sheets[1];
-        ComputerPlayer(game).CompChooseCategory();
-        chosen = Written(before, game.Sheets[1]);
-    }
-    std::string immediate;
-    {
-        Game game(random, pacer);
-        SetUp(game, situation);
-        const TScoreSheet before = game.Sheets[1];
-        ComputerPlayer(game).WriteImmediate();
-        immediate = Written(before, game.Sheets[1]);
-    }
+        (ComputerPlayer(game).*decision)();
+        return Written(before, game.Sheets[1]);
+    };
+    const std::string chosen = written(&ComputerPlayer::CompChooseCategory);
+    const std::string immediate = written(&ComputerPlayer::WriteImmediate);
     return "H " + held + " C " + chosen + " I " + immediate;
 }
 

@@ -149,7 +149,7 @@ void TfrmStart::BuildHighscorePanel() {
     WhiteLabel(pnlHighscore, "Label1", QStringLiteral("Highscore"), {98, 12, 64, 16},
                HeadingFont());
     const QFont plain = Fonts::GameFont();
-    for (int place = 1; place <= 10; ++place) {
+    for (int place = 1; place <= HighscorePlaces; ++place) {
         const int top = 60 + 16 * (place - 1);
         lblH[place] = WhiteLabel(pnlHighscore, QStringLiteral("lblH%1").arg(place), QString(),
                                  {16, top, 0, 13}, plain);
@@ -167,11 +167,17 @@ void TfrmStart::BuildHighscorePanel() {
 void TfrmStart::FormCreate() {
     setFixedSize(Layout::StartWindowSize);
     CenterForm(this);
+    // The window opens all the same; the table is read again when it is shown.
+    OnStore(nullptr, [this] { highscores_.LoadHighscores(); });
+}
+
+bool TfrmStart::OnStore(QWidget* parent, const std::function<void()>& operation) {
     try {
-        highscores_.LoadHighscores();
+        operation();
+        return true;
     } catch (const StorageError& error) {
-        // The window opens all the same; the table is read again when it is shown.
-        dialogs_.ShowError(nullptr, error.Message);
+        dialogs_.ShowError(parent, error.Message);
+        return false;
     }
 }
 
@@ -236,17 +242,13 @@ void TfrmStart::ReturnFromGame() {
 
 void TfrmStart::ShowHighscores() {
     // A store that cannot be read leaves the panel as it was.
-    try {
-        highscores_.LoadHighscores();
-    } catch (const StorageError& error) {
-        dialogs_.ShowError(this, error.Message);
+    if (!OnStore(this, [this] { highscores_.LoadHighscores(); }))
         return;
-    }
-    for (int place = 1; place <= 10; ++place) {
+    for (int place = 1; place <= HighscorePlaces; ++place) {
         lblH[place]->setText(highscores_.HScore[place].Name);
         lblH[place]->adjustSize();
     }
-    for (int place = 1; place <= 10; ++place) {
+    for (int place = 1; place <= HighscorePlaces; ++place) {
         QLabel* score = lblS[place];
         score->setText(QString::number(highscores_.HScore[place].Score));
         score->adjustSize();
@@ -257,13 +259,9 @@ void TfrmStart::ShowHighscores() {
 }
 
 void TfrmStart::SpeedButton2MouseUp() {
-    try {
-        highscores_.ClearHighscores();
-    } catch (const StorageError& error) {
-        dialogs_.ShowError(this, error.Message);
-        return;
-    }
-    ShowHighscores();
+    // A failed clear comes before the reload: the panel keeps what it showed.
+    if (OnStore(this, [this] { highscores_.ClearHighscores(); }))
+        ShowHighscores();
 }
 
 void TfrmStart::closeEvent(QCloseEvent* event) {

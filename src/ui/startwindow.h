@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 
 class BevelPanel;
 class Dialogs;
@@ -44,6 +45,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Runs one operation on the high-score store. A store error ends it there and is
+    // shown in the error box (parent may be null while the window is not yet shown);
+    // false then.
+    bool OnStore(QWidget* parent, const std::function<void()>& operation);
     void FormCreate();
     void BuildNewGamePanel();
     void BuildHighscorePanel();
