@@ -56,20 +56,18 @@ void RequireOrdered(const HighscoreTable& table) {
         Require(collator.compare(entries.at(i - 1), entries.at(i)) <= 0);
 }
 
-// Every place shows what its text says: a comma in fourth place, the number before the
-// first comma (which may come earlier, as in "0,a,b") and the name after it. Only an empty
-// text, which takes the lowest places, shows nothing.
+// Every place shows what its text says: three digits, the comma in fourth place, and the
+// name after it. Only an empty text, which takes the lowest places, shows nothing.
 void RequirePlacesMatchTexts(const HighscoreTable& table) {
     for (int n = 1; n <= HighscorePlaces; ++n) {
         const QString& text = table.Entries().at(HighscorePlaces - n);
         if (text.isEmpty())
             continue;
         Require(text.size() >= 4 && text.at(3) == QLatin1Char(','));
-        const qsizetype comma = text.indexOf(QLatin1Char(','));
         bool ok = false;
-        const int score = text.left(comma).toInt(&ok);
+        const int score = text.left(3).toInt(&ok);
         Require(ok && table.HScore[n].Score == score);
-        Require(table.HScore[n].Name == text.mid(comma + 1));
+        Require(table.HScore[n].Name == text.mid(4));
     }
 }
 
@@ -99,7 +97,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     table.AddHighscore(475, QStringLiteral("Zuletzt, mit Komma"));
     RequireOrdered(table);
     RequirePlacesMatchTexts(table);
-    Require(table.HScore[1].Score == 475);
-    Require(table.HScore[1].Name == QStringLiteral("Zuletzt, mit Komma"));
+    // The result entered unless it ranks at or below every stored text (the format holds
+    // scores up to 999, so a hand-edited table may rank above it).
+    QCollator collator{QLocale()};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const QString added = HighscoreTable::EntryText(475, QStringLiteral("Zuletzt, mit Komma"));
+    Require(table.Entries().contains(added) ||
+            collator.compare(added, table.Entries().first()) <= 0);
     return 0;
 }

@@ -48,9 +48,16 @@ bool HighscoreTable::IsMalformed(const std::optional<QString>& value) {
     const QString& text = *value;
     if (text.isEmpty())
         return false;
-    // A score part that is not a number would stop every later parse, so it spoils the
-    // table just like a misplaced comma.
-    return text.size() < 4 || text.at(3) != QLatin1Char(',') || !ScorePart(text);
+    // The table is ordered by comparing whole texts, which ranks the scores right only
+    // while every text begins with three digits: "9,x," would rank above "475,Anna". A
+    // score part that is anything but three digits spoils the table just like a
+    // misplaced comma.
+    if (text.size() < 4 || text.at(3) != QLatin1Char(','))
+        return true;
+    for (int i = 0; i < 3; ++i)
+        if (text.at(i) < QLatin1Char('0') || text.at(i) > QLatin1Char('9'))
+            return true;
+    return false;
 }
 
 void HighscoreTable::InsertSorted(QStringList& list, const QString& text,

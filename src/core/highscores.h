@@ -30,8 +30,8 @@ public:
 
     // Reads the ten stored texts into the working list and renews HScore. A table with a
     // malformed value (not text, or a non-empty text whose fourth character is not a comma
-    // or whose score part is not a number) is reset to ten default entries; missing values
-    // are written with the default entry. An empty text is kept and takes the lowest place.
+    // or whose first three characters are not digits) is reset to ten default entries; missing
+    // values are written with the default entry. An empty text is kept and takes the lowest place.
     // @throws StorageError when the reset or the defaults cannot be stored. After a failed
     // reset the working list and HScore stay as they were; after failed defaults they hold
     // what was read, with the default entry in place of every missing value.

@@ -5,8 +5,6 @@
 #include <QLocale>
 #include <QTest>
 
-#include <algorithm>
-
 namespace {
 
 const QString Default = QStringLiteral("000,Quobble");
@@ -93,6 +91,11 @@ private slots:
         // Regression: a score part that is not a number stopped the load half-way.
         QTest::newRow("score part letters") << spoiled("ab1,Bob") << Defaults();
         QTest::newRow("score part commas") << spoiled(",,,,x") << Defaults();
+        // Regression: a score part shorter than three digits ranked by its first digit,
+        // "9,x," above "475,Anna" (the fuzzer found "0,a,b" and "6\n,,").
+        QTest::newRow("score ends at an earlier comma") << spoiled("0,a,b") << Defaults();
+        QTest::newRow("score part with a line break") << spoiled("6\n,,") << Defaults();
+        QTest::newRow("score part with a blank") << spoiled(" 45,Bob") << Defaults();
     }
     void load() {
         QFETCH(QStringList, stored);
@@ -105,21 +108,6 @@ private slots:
         for (int n = 1; n <= HighscorePlaces; ++n)
             QCOMPARE(HighscoreTable::EntryText(table.HScore[n].Score, table.HScore[n].Name),
                      afterLoad.at(n - 1));
-    }
-
-    // A comma in fourth place passes the check even when an earlier comma ends the score
-    // part: "0,a,b" stays as it is and shows 0 points for the name "a,b".
-    void scoreEndsAtTheFirstComma() {
-        MemoryStorage storage;
-        Store(storage, {"312,Anna", "0,a,b", Default, Default, Default, Default, Default, Default,
-                        Default, Default});
-        HighscoreTable table(storage);
-        table.LoadHighscores();
-        QCOMPARE(storage.Texts().at(1), QStringLiteral("0,a,b"));
-        const auto place = std::find_if(table.HScore.begin() + 1, table.HScore.end(),
-                                        [](const THScore& entry) { return entry.Name == "a,b"; });
-        QVERIFY(place != table.HScore.end());
-        QCOMPARE(place->Score, 0);
     }
 
     void loadAcceptsValuesInAnyOrder() {
