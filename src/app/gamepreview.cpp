@@ -12,7 +12,8 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quobble"));
-    Fonts::LoadGameFont();
+    // Every text in the game font, the score preview's tooltip included.
+    QApplication::setFont(Fonts::GameFont(11, false, app.devicePixelRatio()));
 
     ClockRandomSource random;
     ScreenPacer pacer;

@@ -17,7 +17,8 @@ int main(int argc, char* argv[]) {
     // The program ends on "Beenden" alone; between a game window closing and the start
     // window showing again no window is visible, and that must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
-    Fonts::LoadGameFont();
+    // Every text in the game font, the score preview's tooltip included.
+    QApplication::setFont(Fonts::GameFont(11, false, app.devicePixelRatio()));
 
     ClockRandomSource random;
     ScreenPacer pacer;

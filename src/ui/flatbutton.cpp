@@ -9,7 +9,7 @@ FlatButton::FlatButton(const QString& text, QColor textColour, Trigger trigger, 
     : QAbstractButton(parent)
     , textColour_(textColour)
     , trigger_(trigger) {
-    setFont(Fonts::GameFont(11, true));
+    setFont(Fonts::GameFont(11, true, devicePixelRatioF()));
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     setText(text);
@@ -34,8 +34,13 @@ void FlatButton::paintEvent(QPaintEvent*) {
         painter.drawLine(r.topRight(), r.bottomRight());
     }
     painter.setPen(textColour_);
-    const QRect textArea = sunken ? rect().translated(1, 1) : rect();
-    painter.drawText(textArea, Qt::AlignCenter | Qt::TextSingleLine, text());
+    // The caption's line is centred in the button and the text stands on its baseline.
+    const Fonts::Line line = Fonts::LineOf(font());
+    QPoint baseline((width() - fontMetrics().horizontalAdvance(text())) / 2,
+                    (height() - line.height) / 2 + line.ascent);
+    if (sunken)
+        baseline += QPoint(1, 1);
+    painter.drawText(baseline, text());
 }
 
 void FlatButton::mousePressEvent(QMouseEvent* event) {

@@ -8,6 +8,7 @@
 #include "fonts.h"
 #include "game.h"
 #include "layout.h"
+#include "textlabel.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -43,21 +44,6 @@ const char* const Captions[CellCount + 1] = {
     "Punkte",
 };
 
-// A text label at a fixed left edge that takes the size of its text.
-QLabel* TextLabel(QWidget* parent, const char* name, const QString& text, QPoint at,
-                  QColor colour) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(false);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-    label->move(at);
-    label->adjustSize();
-    return label;
-}
-
 QLabel* Picture(QWidget* parent, const char* name, const QPixmap& pixmap, QPoint at) {
     auto* label = new QLabel(parent);
     label->setObjectName(QLatin1String(name));
@@ -77,7 +63,9 @@ TfrmGame::TfrmGame(Game& game, Dialogs& dialogs, QWidget* parent)
     setObjectName(QStringLiteral("frmGame"));
     setWindowTitle(QStringLiteral("Quobble"));
     setWindowIcon(Artwork::WindowIcon());
-    setFont(Fonts::GameFont());
+    const qreal dpr = devicePixelRatioF();
+    const QFont font = Fonts::GameFont(11, false, dpr);
+    setFont(font);
 
     tmrComp.setParent(this);
     tmrComp.setObjectName(QStringLiteral("tmrComp"));
@@ -85,7 +73,6 @@ TfrmGame::TfrmGame(Game& game, Dialogs& dialogs, QWidget* parent)
     tmrComp.setInterval(100);
     connect(&tmrComp, &QTimer::timeout, this, &TfrmGame::tmrCompTimer);
 
-    const qreal dpr = devicePixelRatioF();
     for (int face = 1; face <= 6; ++face) {
         ImageList1[face - 1] = Artwork::DieFace(face, false, dpr);
         ImageList1[face + 5] = Artwork::DieFace(face, true, dpr);
@@ -106,8 +93,8 @@ TfrmGame::TfrmGame(Game& game, Dialogs& dialogs, QWidget* parent)
                 {Layout::MarkerX(1), Layout::UpperMarkerY});
     for (int cell = 1; cell <= CellCount; ++cell) {
         const QByteArray name = "Label" + QByteArray::number(cell + 1);
-        TextLabel(pnlBack, name.constData(), QString::fromUtf8(Captions[cell]),
-                  {Layout::CaptionX, Layout::RowY(cell)}, Layout::Accent);
+        TextLabel(pnlBack, QString::fromLatin1(name), QString::fromUtf8(Captions[cell]),
+                  {Layout::CaptionX, Layout::RowY(cell)}, Layout::Accent, font);
     }
     for (int k = 1; k <= DiceCount; ++k) {
         imgD[k] = new ClickLabel(pnlBack);
@@ -118,19 +105,19 @@ TfrmGame::TfrmGame(Game& game, Dialogs& dialogs, QWidget* parent)
         imgD[k]->setAccessibleDescription(QStringLiteral("Würfel %1: nicht geworfen").arg(k));
         connect(imgD[k], &ClickLabel::clicked, this, [this, k] { imgDClick(k); });
     }
-    lblChances =
-        TextLabel(pnlBack, "lblChances", QStringLiteral("Versuche: 3"), {300, 388}, Qt::white);
+    lblChances = TextLabel(pnlBack, QStringLiteral("lblChances"), QStringLiteral("Versuche: 3"),
+                           {300, 388}, Qt::white, font);
     sbtDice = new FlatButton(QStringLiteral("Würfeln"), Qt::white,
                              FlatButton::Trigger::LeftReleaseInside, pnlBack);
     sbtDice->setObjectName(QStringLiteral("sbtDice"));
     sbtDice->setGeometry(420, 384, 69, 21);
     connect(sbtDice, &FlatButton::activated, this, &TfrmGame::sbtDiceClick);
     BuildScoreSheet();
-    lblPlayerName =
-        TextLabel(pnlBack, "lblPlayerName", QStringLiteral("Spieler:"), {300, 71}, Qt::white);
-    lblRoundNum =
-        TextLabel(pnlBack, "lblRoundNum", QStringLiteral("Runde: 0"), {444, 71}, Qt::white);
-    lblRoundNum->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblPlayerName = TextLabel(pnlBack, QStringLiteral("lblPlayerName"), QStringLiteral("Spieler:"),
+                              {300, 71}, Qt::white, font);
+    lblRoundNum = TextLabel(pnlBack, QStringLiteral("lblRoundNum"), QStringLiteral("Runde: 0"),
+                            {444, 71}, Qt::white, font);
+    lblRoundNum->setAlignment(Qt::AlignRight | Qt::AlignTop);
     lblRoundNum->move(RoundRightEdge - lblRoundNum->width(), 71);
     sbtEnd = new FlatButton(QStringLiteral("Spiel beenden"), Qt::white,
                             FlatButton::Trigger::LeftReleaseInside, pnlBack);
@@ -172,8 +159,9 @@ void TfrmGame::BuildScoreSheet() {
                 QStringLiteral("lblP%1%2").arg(seat).arg(QLatin1String(CellNames[cell])));
             label->setGeometry(
                 QRect(QPoint(Layout::ColumnX(seat), Layout::RowY(cell)), Layout::ScoreCellSize));
-            label->setAlignment(Qt::AlignCenter);
+            label->setAlignment(Qt::AlignHCenter);
             label->setTextFormat(Qt::PlainText);
+            SetBaseline(label);
             QPalette palette = label->palette();
             palette.setColor(QPalette::WindowText, Qt::white);
             label->setPalette(palette);
@@ -209,7 +197,7 @@ void TfrmGame::RepaintWindow() {
 
 void TfrmGame::ShowThrowsLeft(int throwsLeft) {
     lblChances->setText(QStringLiteral("Würfe: %1").arg(throwsLeft));
-    lblChances->adjustSize();
+    FitToText(lblChances);
 }
 
 void TfrmGame::RepaintThrowsLeft() {
@@ -218,10 +206,9 @@ void TfrmGame::RepaintThrowsLeft() {
 
 void TfrmGame::ShowPlayerAndRound(const QString& name, int round) {
     lblPlayerName->setText(QStringLiteral("Spieler: ") + name);
-    lblPlayerName->adjustSize();
+    FitToText(lblPlayerName);
     lblRoundNum->setText(QStringLiteral("Runde: %1").arg(round));
-    lblRoundNum->adjustSize();
-    lblRoundNum->move(RoundRightEdge - lblRoundNum->width(), lblRoundNum->y());
+    FitToText(lblRoundNum);
 }
 
 void TfrmGame::ShowDie(int position, const TDie& die) {

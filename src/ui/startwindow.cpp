@@ -12,6 +12,7 @@
 #include "layout.h"
 #include "shape.h"
 #include "storageerror.h"
+#include "textlabel.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -23,23 +24,24 @@ constexpr QRect PanelGeometry{20, 72, 261, 297};
 constexpr int MaxNameLength = 29;
 constexpr int ScoreRightEdge = 243;
 
-QLabel* WhiteLabel(QWidget* parent, const QString& name, const QString& text, QRect geometry,
-                   QFont font) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Qt::white);
-    label->setPalette(palette);
-    // Sized to its text, keeping its left edge.
-    label->setGeometry(geometry);
-    label->adjustSize();
+// A label of fixed text in the box the layout gives it. A heading stands in the middle of
+// its box; where the font draws it wider than the box, the box grows about its middle, so
+// that the heading keeps its place on the panel and is never cut.
+QLabel* BoxedLabel(QWidget* parent, const QString& name, const QString& text, QRect box,
+                   const QFont& font, Qt::Alignment horizontal = Qt::AlignLeft) {
+    QLabel* label = TextLabel(parent, name, text, box.topLeft(), Qt::white, font);
+    label->setAlignment(horizontal | Qt::AlignTop);
+    const int grow = qMax(0, label->width() - box.width());
+    if (horizontal & Qt::AlignHCenter)
+        box.adjust(-grow / 2, 0, grow - grow / 2, 0);
+    else
+        box.setWidth(box.width() + grow);
+    label->setGeometry(box);
     return label;
 }
 
-QFont HeadingFont() {
-    QFont font = Fonts::GameFont(13, true);
+QFont HeadingFont(qreal ratio) {
+    QFont font = Fonts::GameFont(13, true, ratio);
     font.setUnderline(true);
     return font;
 }
@@ -61,7 +63,7 @@ TfrmStart::TfrmStart(Game& game, HighscoreTable& highscores, Dialogs& dialogs, Q
     setObjectName(QStringLiteral("frmStart"));
     setWindowTitle(QStringLiteral("Quobble"));
     setWindowIcon(Artwork::WindowIcon());
-    setFont(Fonts::GameFont());
+    setFont(Fonts::GameFont(11, false, devicePixelRatioF()));
 
     auto* imgBack = new QLabel(this);
     imgBack->setObjectName(QStringLiteral("imgBack"));
@@ -92,11 +94,12 @@ void TfrmStart::BuildNewGamePanel() {
     pnlNewGame->setGeometry(PanelGeometry);
     pnlNewGame->hide();
 
-    const QFont bold = Fonts::GameFont(11, true);
-    WhiteLabel(pnlNewGame, "Label2", QStringLiteral("Neues Spiel"), {92, 16, 73, 16},
-               HeadingFont());
-    WhiteLabel(pnlNewGame, "Label4", QStringLiteral("M/C"), {16, 60, 23, 13}, bold);
-    WhiteLabel(pnlNewGame, "Label3", QStringLiteral("Name"), {48, 60, 32, 13}, bold);
+    const qreal ratio = devicePixelRatioF();
+    const QFont bold = Fonts::GameFont(11, true, ratio);
+    BoxedLabel(pnlNewGame, "Label2", QStringLiteral("Neues Spiel"), {92, 16, 73, 16},
+               HeadingFont(ratio), Qt::AlignHCenter);
+    BoxedLabel(pnlNewGame, "Label4", QStringLiteral("M/C"), {16, 60, 23, 13}, bold);
+    BoxedLabel(pnlNewGame, "Label3", QStringLiteral("Name"), {48, 60, 32, 13}, bold);
     for (int seat = 1; seat <= SeatCount; ++seat) {
         const int rowY = 80 + 28 * (seat - 1);
         auto* frame = new Shape(Shape::Fill::Black, pnlNewGame);
@@ -146,16 +149,17 @@ void TfrmStart::BuildHighscorePanel() {
     pnlHighscore->setGeometry(PanelGeometry);
     pnlHighscore->hide();
 
-    WhiteLabel(pnlHighscore, "Label1", QStringLiteral("Highscore"), {98, 12, 64, 16},
-               HeadingFont());
-    const QFont plain = Fonts::GameFont();
+    BoxedLabel(pnlHighscore, "Label1", QStringLiteral("Highscore"), {98, 12, 64, 16},
+               HeadingFont(devicePixelRatioF()), Qt::AlignHCenter);
+    const QFont plain = font();
     for (int place = 1; place <= HighscorePlaces; ++place) {
         const int top = 60 + 16 * (place - 1);
-        lblH[place] = WhiteLabel(pnlHighscore, QStringLiteral("lblH%1").arg(place), QString(),
-                                 {16, top, 0, 13}, plain);
-        lblS[place] = WhiteLabel(pnlHighscore, QStringLiteral("lblS%1").arg(place), QString(),
-                                 {ScoreRightEdge, top, 0, 13}, plain);
+        lblH[place] = TextLabel(pnlHighscore, QStringLiteral("lblH%1").arg(place), QString(),
+                                {16, top}, Qt::white, plain);
+        lblS[place] = TextLabel(pnlHighscore, QStringLiteral("lblS%1").arg(place), QString(),
+                                {ScoreRightEdge, top}, Qt::white, plain);
         lblS[place]->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        lblS[place]->move(ScoreRightEdge - lblS[place]->width(), top);
     }
     auto* clear = MenuButton(pnlHighscore, "SpeedButton2", QStringLiteral("Highscore löschen"),
                              {12, 260, 133, 21});
@@ -246,13 +250,11 @@ void TfrmStart::ShowHighscores() {
         return;
     for (int place = 1; place <= HighscorePlaces; ++place) {
         lblH[place]->setText(highscores_.HScore[place].Name);
-        lblH[place]->adjustSize();
+        FitToText(lblH[place]);
     }
     for (int place = 1; place <= HighscorePlaces; ++place) {
-        QLabel* score = lblS[place];
-        score->setText(QString::number(highscores_.HScore[place].Score));
-        score->adjustSize();
-        score->move(ScoreRightEdge - score->width(), score->y());
+        lblS[place]->setText(QString::number(highscores_.HScore[place].Score));
+        FitToText(lblS[place]);
     }
     pnlHighscore->show();
     pnlHighscore->raise();

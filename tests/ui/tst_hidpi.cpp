@@ -58,8 +58,19 @@ private slots:
                      qPrintable(QString::number(y)));
         QCOMPARE(die.pixelColor(30, 4).rgb() != die.pixelColor(30, 3).rgb(), true);
 
-        const QFontInfo font(window.findChild<QLabel*>("lblChances")->font());
+        const auto* throws = window.findChild<QLabel*>("lblChances");
+        const QFontInfo font(throws->font());
         QCOMPARE(font.family(), QStringLiteral("Tahoma"));
+        // The text stays smooth: its edges have the shades between the stems and the tray.
+        const QRect area(throws->geometry().topLeft() * 2, throws->geometry().size() * 2);
+        int shades = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor pixel = shot.pixelColor(x, y);
+                shades +=
+                    pixel.lightness() > 120 && pixel.lightness() < 230 && pixel.saturation() < 60;
+            }
+        QVERIFY2(shades > 20, qPrintable(QString::number(shades)));
     }
 };
 
