@@ -10,6 +10,7 @@
 #include "layout.h"
 #include "textlabel.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QToolTip>
@@ -292,7 +293,40 @@ void TfrmGame::sbtEndClick() {
 
 void TfrmGame::tmrCompTimer() {
     tmrComp.stop();
+    // A click or key made while the computer plays means nothing, and must not act once
+    // the turn is over: the pauses hold the GUI thread, so the window system queues such
+    // input and would deliver it after the turn, when "Würfeln" is back for a person.
+    // From here to the end of the turn, input for this window is dropped; before the drop
+    // ends, everything queued meanwhile is delivered, and so dropped too; timers wait, so
+    // that the next computer turn never starts inside this one.
+    computerPlaying_ = true;
+    qApp->installEventFilter(this);
     ComputerPlayer(game_).PlayTurn();
+    if (!handingBack_)
+        QCoreApplication::processEvents(QEventLoop::X11ExcludeTimers);
+    qApp->removeEventFilter(this);
+    computerPlaying_ = false;
+}
+
+bool TfrmGame::IsInputForThisWindow(QObject* watched, QEvent* event) const {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::ContextMenu:
+    case QEvent::Close:
+        break;
+    default:
+        return false;
+    }
+    if (!watched->isWidgetType())
+        return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    return widget == this || isAncestorOf(widget);
 }
 
 void TfrmGame::CloseForHandBack() {
@@ -325,8 +359,12 @@ QString TfrmGame::PreviewText(int player, int category) const {
 }
 
 bool TfrmGame::eventFilter(QObject* watched, QEvent* event) {
-    // The tooltip is worked out as it is asked for, then shown the usual way.
-    if (event->type() == QEvent::ToolTip) {
+    if (computerPlaying_ && !handingBack_ && IsInputForThisWindow(watched, event)) {
+        event->ignore();
+        return true;
+    }
+    // A score cell's tooltip is worked out as it is asked for, then shown the usual way.
+    if (event->type() == QEvent::ToolTip && watched->property("category").isValid()) {
         auto* cell = static_cast<QWidget*>(watched);
         cell->setToolTip(
             PreviewText(cell->property("seat").toInt(), cell->property("category").toInt()));

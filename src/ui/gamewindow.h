@@ -64,6 +64,8 @@ private:
     void scoreCellClick(int player, int category);
     void sbtEndClick();
     void tmrCompTimer();
+    // Whether an event is mouse or key input (or a close request) for this window.
+    bool IsInputForThisWindow(QObject* watched, QEvent* event) const;
     // The points a score cell would take now, for its tooltip; empty when it takes none.
     QString PreviewText(int player, int category) const;
 
@@ -71,6 +73,7 @@ private:
     Dialogs& dialogs_;
     QTimer tmrComp;
     bool handingBack_ = false;
+    bool computerPlaying_ = false; // from the computer turn's timer event to its end
 
     BevelPanel* pnlBack = nullptr;
     QLabel* imgCurrPlayer1 = nullptr;

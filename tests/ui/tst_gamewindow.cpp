@@ -9,6 +9,7 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -322,15 +323,31 @@ private slots:
         QCOMPARE(tip("lblP1Points"), QString());
     }
 
-    // Clicks that reach the window while a computer seat plays (the turn holds the GUI
-    // thread, so the window system queues them) are handled after the turn, each judged by
-    // the state at that moment.
-    void clicksQueuedDuringAComputerTurn() {
-        Table table("HCHH");
-        table.Throw({1, 2, 3, 4, 6});
-        table.Click("lblP1SmallStreet"); // seat 2, the computer, is armed
-        auto queueClick = [&](const char* name) {
+    // Regression: clicks made while a computer seat played were queued during its pauses
+    // and acted after the turn, when "Würfeln" was back: seat 1 then stood at "Würfe: 2"
+    // without having thrown. Input during a computer turn is dropped.
+    void clicksDuringAComputerTurnAreDropped() {
+        Table table("HHHC");
+        for (const char* cell : {"lblP1Six", "lblP2Six", "lblP3Six"}) {
+            table.Throw({6, 6, 6, 6, 6});
+            table.Click(cell);
+        }
+        QVERIFY(table.window.ComputerTurnPending()); // seat 4, the computer
+        // Counts the presses and releases that reach the controls; installed during the
+        // turn, it sees each event before the window does.
+        struct Counter : QObject {
+            QSet<QObject*> Watched;
+            int Delivered = 0;
+            bool eventFilter(QObject* watched, QEvent* event) override {
+                Delivered +=
+                    Watched.contains(watched) && (event->type() == QEvent::MouseButtonPress ||
+                                                  event->type() == QEvent::MouseButtonRelease);
+                return false;
+            }
+        } counter;
+        auto postClick = [&](const char* name) {
             QWidget* control = table.Find(name);
+            counter.Watched.insert(control);
             const QPointF at = control->rect().center();
             for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
                 QCoreApplication::postEvent(
@@ -340,15 +357,27 @@ private slots:
                                              Qt::NoModifier));
         };
         table.pacer.During = [&] {
-            queueClick("lblP2Chance"); // the computer's own column: its turn is over by then
-            queueClick("sbtDice");     // shown again for seat 3 once the turn has passed
+            qApp->installEventFilter(&counter);
+            postClick("sbtDice"); // hidden now, shown again for seat 1 after the turn
+            postClick("lblP1Chance");
+            postClick("sbtEnd");
         };
         table.random.Script({1, 2, 3, 4, 6}); // the computer writes its small street at once
-        table.random.Script({2, 2, 2, 2, 2}); // what the queued throw draws
-        QTRY_COMPARE(table.game.CurrPlayer, 3);
-        QTRY_COMPARE(table.game.ThrowsLeft, 2);
-        QCOMPARE(table.game.Sheets[2].Category(Category::Chance), -1);
-        QCOMPARE(table.game.Sheets[2].Category(Category::SmallStreet), 30);
+        table.random.Script({2, 2, 2, 2, 2}); // what a throw after the turn would draw
+        QTRY_COMPARE(table.game.CurrPlayer, 1);
+        QCoreApplication::processEvents();
+        qApp->removeEventFilter(&counter);
+        QCOMPARE(counter.Delivered, 6);               // the clicks did arrive
+        QCOMPARE(table.dialogs.Shown, QStringList()); // no abandon question
+        QCOMPARE(table.game.Sheets[4].Category(Category::SmallStreet), 30);
+        QCOMPARE(table.game.ThrowsLeft, 3);
+        QCOMPARE(DiceString(table.game), QStringLiteral("00000"));
+        QCOMPARE(table.game.Sheets[1].Category(Category::Chance), -1);
+        QCOMPARE(table.Text("lblChances"), QStringLiteral("Würfe: 3"));
+
+        // After the turn a click acts as usual.
+        table.Click("sbtDice");
+        QCOMPARE(table.game.ThrowsLeft, 2);
         QCOMPARE(DiceString(table.game), QStringLiteral("22222"));
     }
 
