@@ -152,7 +152,6 @@ void Game::ShowPlayerColumn(int player) {
 }
 
 void Game::NextPlayer() {
-    view_->ShowTurnButtons(true);
     ++CurrPlayer;
     if (CurrPlayer > SeatCount) {
         CurrPlayer = 1;
@@ -162,15 +161,21 @@ void Game::NextPlayer() {
             return;
         }
     }
+    // In the make-up round only seats with a never-written category play. The test runs on
+    // blank dice, so a Quobble cell at 50 does not count as open. A skipped seat changes
+    // nothing on the screen: the table keeps showing the last turn played.
+    if (Round == LastRound) {
+        for (int k = 1; k <= DiceCount; ++k)
+            Dice[k] = {};
+        if (!AnyCategoryOpen()) {
+            NextPlayer();
+            return;
+        }
+    }
+    view_->ShowTurnButtons(true);
     view_->MoveMarkers(CurrPlayer);
     ClearDice();
     view_->ShowPlayerAndRound(Players[CurrPlayer].Name, Round);
-    // In the make-up round only seats with a never-written category play; with the dice
-    // blank, a Quobble cell at 50 does not count as open.
-    if (Round == LastRound && !AnyCategoryOpen()) {
-        NextPlayer();
-        return;
-    }
     if (!Players[CurrPlayer].Human) {
         view_->ShowTurnButtons(false);
         view_->ArmComputerTurn();
@@ -198,6 +203,8 @@ QString Game::WinnerText() const {
 
 void Game::EndGame() {
     view_->DisarmComputerTurn();
+    // The game is over: neither button may be offered under the winner message.
+    view_->ShowTurnButtons(false);
     view_->AnnounceWinner(WinnerText());
     view_->RepaintWindow();
     pacer_.Pause(WinnerPauseMs);

@@ -240,8 +240,15 @@ private slots:
         game.Round = 13;
         view.Log.clear();
         game.NextPlayer();
+        // Regression: the skipped seats of round 14 used to show "Runde: 14", their names,
+        // their markers and both buttons under the winner message. A skipped seat shows
+        // nothing; the end hides the buttons.
+        const QStringList theEnd = {"disarm computer", "buttons hidden"};
         if (playedSeat == 0) {
             QCOMPARE(game.Round, RoundGameOver);
+            QCOMPARE(view.Log.mid(0, 2), theEnd);
+            QVERIFY(view.Log.at(2).startsWith("winner "));
+            QVERIFY(!view.ButtonsVisible);
             QCOMPARE(view.Only({"return to start"}).size(), 1);
             return;
         }
@@ -249,13 +256,18 @@ private slots:
         QCOMPARE(game.CurrPlayer, playedSeat);
         QVERIFY(view.ButtonsVisible);
         QCOMPARE(view.Only({"arm computer"}), QStringList());
-        QCOMPARE(view.RoundShown, 14);
+        QCOMPARE(view.Only({"markers", "player"}),
+                 QStringList({QStringLiteral("markers %1").arg(playedSeat),
+                              QStringLiteral("player Spieler %1 round 14").arg(playedSeat)}));
 
         random.Script({1, 2, 3, 4, 5});
         game.ThrowDice();
         QVERIFY(game.PlaceScore(playedSeat, Category::Five));
+        view.Log.clear();
         game.NextPlayer(); // the seats after it have nothing open: the game ends
         QCOMPARE(game.Round, RoundGameOver);
+        QCOMPARE(view.Log.mid(0, 2), theEnd);
+        QCOMPARE(view.DiePictures[1].Value, 1); // the last turn's dice stay on the table
     }
 
     // The end of a game, as the players see it, in this order.
@@ -273,7 +285,7 @@ private slots:
         game.Round = 14;
         view.Log.clear();
         game.NextPlayer();
-        QCOMPARE(view.Log, QStringList({"buttons shown", "disarm computer",
+        QCOMPARE(view.Log, QStringList({"disarm computer", "buttons hidden",
                                         "winner Spieler 2 hat mit 240 Punkten das Spiel gewonnen.",
                                         "repaint window", "return to start"}));
         QCOMPARE(pacer.Pauses, std::vector<int>{2000});
