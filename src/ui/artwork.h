@@ -20,6 +20,12 @@ QPixmap DiceTray(qreal devicePixelRatio);
 QPixmap PlayerMarker(int boxes, qreal devicePixelRatio);
 // 30 x 30: a die showing value (1..6) pips, ivory when free and red when held.
 QPixmap DieFace(int value, bool held, qreal devicePixelRatio);
+// A game window keeps its die pictures in one list: the free faces 1..6 at places 0..5,
+// the held ones at 6..11.
+constexpr int DiePictureCount = 12;
+constexpr int DiePicture(int value, bool held) {
+    return held ? value + 5 : value - 1;
+}
 // 300 x 400: the start window's picture: the name in large thin white letters, five ivory
 // dice under a spotlight.
 QPixmap StartBackground(qreal devicePixelRatio);

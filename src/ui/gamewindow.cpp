@@ -74,15 +74,15 @@ TfrmGame::TfrmGame(Game& game, Dialogs& dialogs, QWidget* parent)
     tmrComp.setInterval(100);
     connect(&tmrComp, &QTimer::timeout, this, &TfrmGame::tmrCompTimer);
 
-    for (int face = 1; face <= 6; ++face) {
-        ImageList1[face - 1] = Artwork::DieFace(face, false, dpr);
-        ImageList1[face + 5] = Artwork::DieFace(face, true, dpr);
-    }
+    for (int face = 1; face <= 6; ++face)
+        for (bool held : {false, true})
+            ImageList1[Artwork::DiePicture(face, held)] = Artwork::DieFace(face, held, dpr);
 
     // Children of the panel in painting order, bottom to top.
     pnlBack = new BevelPanel(BevelPanel::Bevel::RaisedOuterAndInner, this);
     pnlBack->setObjectName(QStringLiteral("pnlBack"));
     pnlBack->setGeometry(QRect(QPoint(0, 0), Layout::GameWindowSize));
+    // Image1 is the score sheet's background, Image3 the title picture, Image2 the tray.
     Picture(pnlBack, "Image1", Artwork::ScoreSheet(dpr), Layout::ScoreSheetPos);
     imgCurrPlayer2 =
         Picture(pnlBack, "imgCurrPlayer2", Artwork::PlayerMarker(Layout::LowerMarkerBoxes, dpr),
@@ -213,7 +213,7 @@ void TfrmGame::ShowPlayerAndRound(const QString& name, int round) {
 }
 
 void TfrmGame::ShowDie(int position, const TDie& die) {
-    // Free faces are pictures 0..5, held ones 6..11; a die not thrown shows nothing.
+    // A die not thrown shows nothing.
     ClickLabel* picture = imgD[position];
     const QString name = picture->accessibleName();
     if (die.Value < 1) {
@@ -221,7 +221,7 @@ void TfrmGame::ShowDie(int position, const TDie& die) {
         picture->setAccessibleDescription(name + QStringLiteral(": nicht geworfen"));
         return;
     }
-    picture->setPixmap(ImageList1[die.Held ? die.Value + 5 : die.Value - 1]);
+    picture->setPixmap(ImageList1[Artwork::DiePicture(die.Value, die.Held)]);
     picture->setAccessibleDescription(
         QStringLiteral("%1: %2%3")
             .arg(name)

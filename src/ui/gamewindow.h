@@ -1,5 +1,6 @@
 #pragma once
 
+#include "artwork.h"
 #include "seams.h"
 
 #include <QPixmap>
@@ -86,6 +87,6 @@ private:
     FlatButton* sbtEnd = nullptr;
     // cells[seat][cell]: the 68 score cells
     std::array<std::array<QLabel*, CellCount + 1>, SeatCount + 1> cells{};
-    // The twelve die pictures: faces 1..6 free, then 1..6 held.
-    std::array<QPixmap, 12> ImageList1;
+    // The die pictures, free and held, in the order of Artwork::DiePicture.
+    std::array<QPixmap, Artwork::DiePictureCount> ImageList1;
 };

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "gamewindow.h"
+#include "highscores.h"
+#include "types.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -52,8 +54,10 @@ private:
     void FormCreate();
     void BuildNewGamePanel();
     void BuildHighscorePanel();
+    // A seat-kind box released: seat 2, 3 or 4 turns from the computer to a person or back.
     void shpMouseUp(int seat);
     void sbtOKMouseUp();
+    // The "Highscore löschen" button: empties the table and shows it again.
     void SpeedButton2MouseUp();
     void ReturnFromGame();
 
@@ -65,8 +69,8 @@ private:
 
     BevelPanel* pnlNewGame = nullptr;
     BevelPanel* pnlHighscore = nullptr;
-    std::array<QLineEdit*, 5> edtName{};
-    std::array<Shape*, 5> shpP{};
-    std::array<QLabel*, 11> lblH{};
-    std::array<QLabel*, 11> lblS{};
+    std::array<QLineEdit*, SeatCount + 1> edtName{}; // the name fields, by seat
+    std::array<Shape*, SeatCount + 1> shpP{};        // the seat-kind boxes, by seat
+    std::array<QLabel*, HighscorePlaces + 1> lblH{}; // the high-score names, by place
+    std::array<QLabel*, HighscorePlaces + 1> lblS{}; // and their points
 };
