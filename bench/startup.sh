@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Start-up cost of the game against the floor of any Qt Widgets program here: the time
-# from process start until the first window is mapped and painted, and the peak resident
-# memory, both as medians over interleaved runs under Xvfb.
+# Start-up cost of the game against two floors: any Qt Widgets program here (a bare
+# window), and any that shows text (the same window with one label in the game's font).
+# Measured: the time from process start until the first window is mapped and painted,
+# and the peak resident memory, both as medians over interleaved runs under Xvfb. The
+# ratios are the game's against the text floor.
 #   bench/startup.sh [RUNS]      (default 15)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,7 +12,7 @@ source tools/ensure-packages.sh
 ensure_packages "${QUOBBLE_BUILD_PACKAGES[@]}" xvfb
 
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build build/release --target quobble quobble-floor >/dev/null
+cmake --build build/release --target quobble quobble-floor quobble-textfloor >/dev/null
 
 display=:$((120 + RANDOM % 100))
 Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
@@ -29,21 +31,25 @@ measure() {
 }
 median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
 
-game=build/release/src/app/quobble
-floor=build/release/bench/quobble-floor
-measure "$game" >/dev/null # warm the caches once for both
-measure "$floor" >/dev/null
-: >"$config/game" && : >"$config/floor"
-for ((i = 0; i < runs; i++)); do
-    measure "$game" >>"$config/game"
-    measure "$floor" >>"$config/floor"
+programs=(quobble floor textfloor)
+declare -A path=([quobble]=build/release/src/app/quobble [floor]=build/release/bench/quobble-floor
+    [textfloor]=build/release/bench/quobble-textfloor)
+for name in "${programs[@]}"; do
+    measure "${path[$name]}" >/dev/null # warm the caches once for each
+    : >"$config/$name"
 done
-game_ms=$(cut -d' ' -f1 "$config/game" | median)
-game_kb=$(cut -d' ' -f2 "$config/game" | median)
-floor_ms=$(cut -d' ' -f1 "$config/floor" | median)
-floor_kb=$(cut -d' ' -f2 "$config/floor" | median)
-printf '%-8s %10s %14s\n' "" "start (ms)" "peak RSS (MB)"
-printf '%-8s %10s %14.1f\n' quobble "$game_ms" "$(echo "$game_kb / 1024" | bc -l)"
-printf '%-8s %10s %14.1f\n' floor "$floor_ms" "$(echo "$floor_kb / 1024" | bc -l)"
-printf '%-8s %10.2f %14.2f\n' ratio "$(echo "$game_ms / $floor_ms" | bc -l)" "$(echo "$game_kb / $floor_kb" | bc -l)"
-echo "($runs interleaved runs each, medians)"
+for ((i = 0; i < runs; i++)); do
+    for name in "${programs[@]}"; do
+        measure "${path[$name]}" >>"$config/$name"
+    done
+done
+declare -A ms kb
+printf '%-10s %10s %14s\n' "" "start (ms)" "peak RSS (MB)"
+for name in "${programs[@]}"; do
+    ms[$name]=$(cut -d' ' -f1 "$config/$name" | median)
+    kb[$name]=$(cut -d' ' -f2 "$config/$name" | median)
+    printf '%-10s %10s %14.1f\n' "$name" "${ms[$name]}" "$(echo "${kb[$name]} / 1024" | bc -l)"
+done
+printf '%-10s %10.2f %14.2f\n' ratio "$(echo "${ms[quobble]} / ${ms[textfloor]}" | bc -l)" \
+    "$(echo "${kb[quobble]} / ${kb[textfloor]}" | bc -l)"
+echo "(ratio: quobble against textfloor; $runs interleaved runs each, medians)"

@@ -27,8 +27,11 @@ constexpr int DiePicture(int value, bool held) {
     return held ? value + 5 : value - 1;
 }
 // 300 x 400: the start window's picture: the name in large thin white letters, five ivory
-// dice under a spotlight.
+// dice under a spotlight. A program that carries the picture drawn at build time (as
+// ":/pictures/start@<ratio>x.png", ratios 1 and 2) gets that; it is drawn otherwise.
 QPixmap StartBackground(qreal devicePixelRatio);
+// The same picture, always drawn.
+QPixmap DrawStartBackground(qreal devicePixelRatio);
 // An ivory die seen in perspective, at the usual icon sizes.
 QIcon WindowIcon();
 

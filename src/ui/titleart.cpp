@@ -163,6 +163,10 @@ QFont ThinFont(int pixelSize) {
     font.setStyleHint(QFont::SansSerif);
     font.setWeight(QFont::ExtraLight);
     font.setPixelSize(pixelSize);
+    // Smooth and as the font's own settings have it, never inherited from the application
+    // font, whose text is drawn bilevel.
+    font.setStyleStrategy(QFont::PreferDefault);
+    font.setHintingPreference(QFont::PreferDefaultHinting);
     return font;
 }
 
@@ -183,16 +187,30 @@ QPixmap TitlePicture(qreal devicePixelRatio) {
         });
 }
 
+QPixmap DrawStartBackground(qreal devicePixelRatio) {
+    QPixmap pixmap = ArtworkPainting::Canvas({300, 400}, devicePixelRatio, Qt::black);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    PaintSpreadName(painter, 18, 264, 58, 52);
+    PaintSpotlightBeam(painter, {150, 60}, {150, 318}, 128);
+    PaintDiceInLight(painter, {150, 318}, 30, 36);
+    return pixmap;
+}
+
 QPixmap StartBackground(qreal devicePixelRatio) {
     return ArtworkPainting::Cached(
         QStringLiteral("quobble-start"), devicePixelRatio, [](qreal dpr) {
-            QPixmap pixmap = ArtworkPainting::Canvas({300, 400}, dpr, Qt::black);
-            QPainter painter(&pixmap);
-            painter.setRenderHint(QPainter::Antialiasing, true);
-            PaintSpreadName(painter, 18, 264, 58, 52);
-            PaintSpotlightBeam(painter, {150, 60}, {150, 318}, 128);
-            PaintDiceInLight(painter, {150, 318}, 30, 36);
-            return pixmap;
+            // Drawing it means loading a second font and painting gradients, which the
+            // start-up of the program would wait for.
+            for (int ratio : {1, 2}) {
+                QPixmap drawn;
+                if (qFuzzyCompare(dpr, qreal(ratio)) &&
+                    drawn.load(QStringLiteral(":/pictures/start@%1x.png").arg(ratio))) {
+                    drawn.setDevicePixelRatio(dpr);
+                    return drawn;
+                }
+            }
+            return DrawStartBackground(dpr);
         });
 }
 

@@ -1,6 +1,8 @@
 #include "artwork.h"
+#include "fonts.h"
 #include "layout.h"
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QPixmapCache>
 #include <QSet>
@@ -300,6 +302,20 @@ private slots:
         QVERIFY(BrightestIn(start, QRect(0, 0, 300, 70), dpr) > 700);
         QVERIFY(BrightestIn(start, QRect(100, 92, 117, 69), dpr) < 90);
         QVERIFY(BrightestIn(start, QRect(40, 260, 220, 120), dpr) > 500);
+    }
+
+    // Regression: the title's thin letters took the bilevel hinting of the application font
+    // (the game's text font), so the pictures drawn at run time no longer matched the ones
+    // drawn at build time.
+    void titleIgnoresTheApplicationFont() {
+        const QFont original = QGuiApplication::font();
+        const QImage plain = Artwork::DrawStartBackground(1.0).toImage();
+        QFont bilevel = Fonts::GameFont(11, false, 1.0);
+        QVERIFY(bilevel.styleStrategy() & QFont::NoAntialias);
+        QGuiApplication::setFont(bilevel);
+        const QImage underGameFont = Artwork::DrawStartBackground(1.0).toImage();
+        QGuiApplication::setFont(original);
+        QCOMPARE(underGameFont, plain);
     }
 
     void windowIcon() {
