@@ -119,7 +119,11 @@ void TfrmStart::BuildNewGamePanel() {
         edit->setGeometry(52, rowY + 4, 193, 13);
         edit->setFrame(false);
         edit->setMaxLength(MaxNameLength);
-        edit->setTextMargins(0, 0, 0, 0);
+        // The typed name stands on the font's baseline, like every label; a line edit keeps
+        // one pixel of its own above its text.
+        const int top = Fonts::LineOf(edit->font()).ascent - edit->fontMetrics().ascent() - 1;
+        edit->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        edit->setTextMargins(0, qMax(0, top), 0, 0);
         edit->setContentsMargins(0, 0, 0, 0);
         QPalette palette = edit->palette();
         for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {

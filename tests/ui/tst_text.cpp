@@ -134,6 +134,9 @@ private slots:
             Find("frmStart/pnlNewGame")->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const auto bold = InkRows(panel, Find("frmStart/Label3")->geometry(), white);
         QCOMPARE(bold.second, 60 + 10);
+        // "Spieler 1": the descender of its "p" reaches one row below the baseline.
+        const auto typed = InkRows(panel, Find("frmStart/edtName1")->geometry(), white);
+        QCOMPARE(typed.second, 84 + 11 + 1);
     }
 };
 
