@@ -18,7 +18,9 @@ int main(int argc, char* argv[]) {
     // window showing again no window is visible, and that must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
     // Every text in the game font, the score preview's tooltip included.
-    QApplication::setFont(Fonts::GameFont(11, false, app.devicePixelRatio()));
+    const QFont font = Fonts::GameFont(11, false, app.devicePixelRatio());
+    QApplication::setFont(font);
+    QApplication::setFont(font, "QTipLabel"); // over a font that a desktop theme gives tooltips
 
     ClockRandomSource random;
     ScreenPacer pacer;
