@@ -95,18 +95,19 @@ HighscoreTable::Reading HighscoreTable::ReadStored() {
             texts << DefaultEntry();
         reading.missing = false;
     }
-    // A table without any value is a new or cleared one; one with some values missing
-    // has lost them.
-    reading.damaged = reading.reset || (missing > 0 && missing < HighscorePlaces);
     for (const QString& text : std::as_const(texts))
         InsertSorted(reading.entries, text, collator_);
     return reading;
 }
 
 void HighscoreTable::KeepDamaged(const Reading& reading) {
-    if (!reading.damaged)
+    if (!reading.reset && !reading.missing)
         return;
+    // A new or cleared table has nothing to keep; anything else that needs a repair has
+    // lost something, perhaps only its section's name, and is kept as it was.
     const QString copy = storage_.KeepDamagedCopy();
+    if (copy.isEmpty())
+        return;
     const QString what = reading.reset ? QStringLiteral("Die Highscore-Liste war beschädigt und "
                                                         "wurde zurückgesetzt.")
                                        : QStringLiteral("Die Highscore-Liste war unvollständig "

@@ -34,9 +34,8 @@ public:
     // values are written with the default entry. An empty text is kept and takes the lowest
     // place. A repair is written under the storage's lock after reading the table afresh,
     // so it never overwrites what another copy stored meanwhile; a table that needs no
-    // repair is not written. Before a damaged table (a malformed value, or some but not all
-    // values missing) is overwritten, the storage keeps a copy of it, and
-    // Notice() then tells where.
+    // repair is not written. Before a repair overwrites a stored table, the storage keeps
+    // a copy of it (none of a new or cleared one), and TakeNotice() then tells where.
     // @throws StorageError when the table cannot be read, or the repair cannot be stored.
     // After a failed reset the working list and HScore stay as they were; after failed
     // defaults they hold what was read, with the default entry in place of every missing
@@ -84,7 +83,6 @@ private:
         QStringList entries;
         bool reset = false;   // a malformed value: ten defaults replace the table
         bool missing = false; // values missing: the defaults fill them in
-        bool damaged = false; // reset, or some values missing (but not all)
     };
     Reading ReadStored();
     // Keeps a damaged table before a repair overwrites it, and words the notice.

@@ -64,6 +64,9 @@ bool KeepLine(const QByteArray& line) {
         return false; // would join the next line, our section header included
     if (QString::fromUtf8(trimmed).toUtf8() != trimmed)
         return false;
+    for (const char c : trimmed)
+        if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7f)
+            return false;
     if (trimmed.startsWith('['))
         return trimmed.endsWith(']') && trimmed.size() > 2;
     const qsizetype equals = trimmed.indexOf('=');
@@ -74,14 +77,14 @@ bool KeepLine(const QByteArray& line) {
 // at the end.
 QByteArray Compose(const QByteArray& old, const HighscoreStorage::Values* values) {
     QByteArray out;
-    bool inOurs = false;
+    bool skip = false; // in our section, or in one whose header is spoilt
     for (QByteArray line : old.split('\n')) {
         if (line.endsWith('\r'))
             line.chop(1);
         const QByteArray trimmed = line.trimmed();
-        if (trimmed.startsWith('[') && trimmed.endsWith(']'))
-            inOurs = trimmed == "[" + KeyGroup.toUtf8() + "]";
-        if (inOurs || !KeepLine(line))
+        if (trimmed.startsWith('['))
+            skip = trimmed == "[" + KeyGroup.toUtf8() + "]" || !KeepLine(line);
+        if (skip || !KeepLine(line))
             continue;
         out += line + '\n';
     }
@@ -241,8 +244,7 @@ void SettingsStorage::Replace(const Values* values) {
     if (!QDir().mkpath(folder.absoluteFilePath()))
         FailWrite(SystemReason(errno));
 
-    const QByteArray content = Compose(ReadFile(), values);
-    WriteWhole(storePath_, content, [values](const QString& written) -> QString {
+    const auto verify = [values](const QString& written) -> QString {
         QSettings check(written, QSettings::IniFormat);
         if (check.status() != QSettings::NoError)
             return QStringLiteral("die geschriebene Datei lässt sich nicht lesen");
@@ -259,7 +261,17 @@ void SettingsStorage::Replace(const Values* values) {
                 return QStringLiteral("die geschriebene Liste liest sich anders als gemeint");
         }
         return QString();
-    });
+    };
+    const QByteArray old = ReadFile();
+    try {
+        WriteWhole(storePath_, Compose(old, values), verify);
+    } catch (const StorageError&) {
+        // Lines of other sections that QSettings reads in a way of its own must not keep
+        // the table from being stored: without them, or not at all.
+        if (!misread_)
+            throw;
+        WriteWhole(storePath_, Compose(QByteArray(), values), verify);
+    }
 }
 
 ssize_t SettingsStorage::WriteSome(int fd, const char* data, size_t size) {
@@ -268,6 +280,7 @@ ssize_t SettingsStorage::WriteSome(int fd, const char* data, size_t size) {
 
 void SettingsStorage::WriteWhole(const QString& path, const QByteArray& content,
                                  const std::function<QString(const QString&)>& verify) {
+    misread_ = false;
     QByteArray temporary = QFile::encodeName(path) + ".XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
@@ -314,8 +327,10 @@ void SettingsStorage::WriteWhole(const QString& path, const QByteArray& content,
     if (ReadAllOf(temporaryPath, error) != content || error != 0)
         fail(error != 0 ? SystemReason(error)
                         : QStringLiteral("die geschriebene Datei weicht vom Gemeinten ab"));
-    if (const QString wrong = verify(temporaryPath); !wrong.isEmpty())
+    if (const QString wrong = verify(temporaryPath); !wrong.isEmpty()) {
+        misread_ = true;
         fail(wrong);
+    }
 
     if (::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0)
         fail(SystemReason(errno));
@@ -331,7 +346,7 @@ void SettingsStorage::WriteWhole(const QString& path, const QByteArray& content,
 
 QString SettingsStorage::KeepDamagedCopy() {
     const QByteArray content = ReadFile();
-    if (content.isEmpty())
+    if (content.trimmed().isEmpty())
         return QString();
     const QString base = storePath_ + QStringLiteral(".damaged-") +
                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));

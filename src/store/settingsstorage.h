@@ -75,6 +75,7 @@ private:
     QString lockPath_;
     int lockWaitMs_ = DefaultLockWaitMs;
     bool lockHeld_ = false;
+    bool misread_ = false; // the last WriteWhole failed as its file read back otherwise
 };
 
 // Where the high-score table lives for this user: <config dir>/Quobble/Quobble.ini, the

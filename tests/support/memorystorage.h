@@ -72,7 +72,7 @@ public:
 
     QString KeepDamagedCopy() override {
         Fail();
-        if (!Key)
+        if (!Key || Stored.empty())
             return QString();
         DamagedCopies << Texts();
         return QStringLiteral("Kopie %1").arg(DamagedCopies.size());
