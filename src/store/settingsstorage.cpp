@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QThread>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 
@@ -170,7 +171,21 @@ void SettingsStorage::FailRead(const QString& reason) const {
                            .arg(StoreName(), reason));
 }
 
-std::unique_ptr<QSettings> SettingsStorage::OpenForReading() const {
+QSettings& SettingsStorage::Reader() {
+    // One parse of the file serves every read until the file changes: a save replaces it
+    // (a new inode), a hand edit changes its time or size. A table of huge hand-edited
+    // names is then read once, not once per value.
+    struct stat info {};
+    std::array<qint64, 5> signature{};
+    if (::stat(QFile::encodeName(storePath_).constData(), &info) == 0)
+        signature = {qint64(info.st_dev), qint64(info.st_ino), qint64(info.st_size),
+                     qint64(info.st_mtim.tv_sec), qint64(info.st_mtim.tv_nsec)};
+    else if (errno != ENOENT && errno != ENOTDIR)
+        FailRead(SystemReason(errno));
+    if (reader_ && signature == readerSignature_)
+        return *reader_;
+
+    reader_.reset();
     // QSettings takes a file it cannot read for an empty one; that must not pass for a
     // missing table, which the load would fill with defaults.
     int error = 0;
@@ -184,7 +199,9 @@ std::unique_ptr<QSettings> SettingsStorage::OpenForReading() const {
     auto settings = std::make_unique<QSettings>(storePath_, QSettings::IniFormat);
     if (settings->status() == QSettings::AccessError)
         FailRead(QStringLiteral("kein Lesezugriff"));
-    return settings;
+    reader_ = std::move(settings);
+    readerSignature_ = signature;
+    return *reader_;
 }
 
 QByteArray SettingsStorage::ReadFile() const {
@@ -196,7 +213,7 @@ QByteArray SettingsStorage::ReadFile() const {
 }
 
 bool SettingsStorage::KeyExists() {
-    return OpenForReading()->childGroups().contains(KeyGroup);
+    return Reader().childGroups().contains(KeyGroup);
 }
 
 void SettingsStorage::DeleteKey() {
@@ -209,17 +226,15 @@ void SettingsStorage::CreateKey() {
 }
 
 bool SettingsStorage::ValueExists(const QString& name) {
-    const auto settings = OpenForReading();
-    settings->beginGroup(KeyGroup);
-    return settings->contains(name);
+    return Reader().contains(KeyGroup + QLatin1Char('/') + name);
 }
 
 std::optional<QString> SettingsStorage::ReadValue(const QString& name) {
-    const auto settings = OpenForReading();
-    settings->beginGroup(KeyGroup);
-    if (!settings->contains(name))
+    QSettings& settings = Reader();
+    const QString key = KeyGroup + QLatin1Char('/') + name;
+    if (!settings.contains(key))
         return QString();
-    const QVariant value = settings->value(name);
+    const QVariant value = settings.value(key);
     switch (value.typeId()) {
     case QMetaType::QString:
         return value.toString();

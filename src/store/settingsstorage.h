@@ -6,6 +6,7 @@
 #include <QSettings>
 #include <QString>
 
+#include <array>
 #include <memory>
 #include <sys/types.h>
 
@@ -54,8 +55,8 @@ protected:
 private:
     class FileLock;
 
-    // Opens the table for reading. @throws StorageError when it exists but cannot be read.
-    std::unique_ptr<QSettings> OpenForReading() const;
+    // The table as it is now, parsed. @throws StorageError when it exists but cannot be read.
+    QSettings& Reader();
     // The whole file as it is now; empty when there is none.
     QByteArray ReadFile() const;
     // Replaces the section with the values, or removes it when values is null.
@@ -75,6 +76,8 @@ private:
     QString lockPath_;
     int lockWaitMs_ = DefaultLockWaitMs;
     bool lockHeld_ = false;
+    std::unique_ptr<QSettings> reader_;
+    std::array<qint64, 5> readerSignature_{}; // device, inode, size, time of the file read
     bool misread_ = false; // the last WriteWhole failed as its file read back otherwise
 };
 

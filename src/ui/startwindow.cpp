@@ -17,8 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include <limits>
-
 namespace {
 
 constexpr QRect PanelGeometry{20, 72, 261, 297};
@@ -57,9 +55,10 @@ FlatButton* MenuButton(QWidget* parent, const QString& name, const QString& text
 // hold any length) cut to that length with an ellipsis, so that even a name of a million
 // characters shows at once and leaves the scores readable.
 QString NameToFit(const QString& name) {
-    const QString clean = FitName(name, std::numeric_limits<int>::max());
-    const QString shown = FitName(clean);
-    return shown == clean ? clean : shown + QChar(0x2026);
+    const QString shown = FitName(name.left(1024));
+    return shown == FitName(name.left(1024), MaxNameLength + 1) && name.size() <= 1024
+               ? shown
+               : shown + QChar(0x2026);
 }
 
 } // namespace
