@@ -26,7 +26,7 @@ pid=$!
 # The one visible window of the game (start or game window) and its top-left corner.
 visible() {
     local id
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
         id=$(xdotool search --onlyvisible --name '^Quobble$' 2>/dev/null | tail -1 || true)
         if [ -n "$id" ]; then
             local w h
@@ -52,12 +52,14 @@ click() {
 start=(300 400)
 game_window=(521 429)
 
+visible "${start[@]}" >/dev/null
+sleep 1 # the first window takes input once the program has settled
 click "${start[@]}" 158 126   # "Highscore"
 click "${start[@]}" 230 342   # its "OK"
 click "${start[@]}" 158 102   # "Neues Spiel"
 click "${start[@]}" 248 346   # its "OK": the game starts
 click "${game_window[@]}" 394 274 # "Spiel beenden"
-for _ in $(seq 50); do
+for _ in $(seq 300); do
     box=$(xdotool search --onlyvisible --name '^Confirm$' 2>/dev/null | head -1 || true)
     [ -n "$box" ] && break
     sleep 0.1
