@@ -33,6 +33,7 @@ class tst_StartWindow : public QObject {
             Entries << QStringLiteral("%1,%2").arg(score).arg(name);
             Table->AddHighscore(score, name);
         }
+        QString TakeNotice() override { return Table->TakeNotice(); }
     };
 
     struct App {
@@ -383,6 +384,41 @@ private slots:
         // "Spieler 1" sorts after "Quobble", so even 0 points enter the default table.
         QVERIFY(app.storage.Texts().contains(HighscoreTable::EntryText(points, "Spieler 1")));
         QCOMPARE(quit.Count, 0);
+    }
+
+    // A game's end that finds the table damaged stores the result in a fresh table and says
+    // where the old one was kept; one that cannot store lists the result.
+    void gameEndTellsOfTheTable_data() {
+        QTest::addColumn<bool>("failing");
+        QTest::newRow("damaged table") << false;
+        QTest::newRow("store failing") << true;
+    }
+    void gameEndTellsOfTheTable() {
+        QFETCH(bool, failing);
+        App app;
+        app.StartGame();
+        QStringList texts(10, QStringLiteral("000,Quobble"));
+        texts[0] = "312,Anna";
+        texts[5] = "kaputt";
+        app.storage.Put(texts);
+        app.storage.FailWrites = failing;
+        app.PlayToTheEnd();
+
+        QCOMPARE(app.dialogs.Shown.size(), 2);
+        const QString shown = app.dialogs.Shown[1];
+        const int points = app.game.Sheets[1][Cell::Points];
+        if (failing) {
+            QVERIFY2(shown.endsWith(
+                         QStringLiteral("nicht gespeichert:\nSpieler 1: %1 Punkte").arg(points)),
+                     qPrintable(shown));
+            QCOMPARE(app.storage.Texts(), texts);
+        } else {
+            QVERIFY2(shown.contains("zurückgesetzt") && shown.contains("Kopie 1"),
+                     qPrintable(shown));
+            QCOMPARE(app.storage.DamagedCopies, QList<QStringList>{texts});
+            QVERIFY(app.storage.Texts().contains(HighscoreTable::EntryText(points, "Spieler 1")));
+        }
+        QVERIFY(app.start->isVisible());
     }
 
     void fourPersonsEnterInSeatOrder() {
