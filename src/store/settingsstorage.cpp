@@ -25,9 +25,11 @@ namespace {
 
 const QString KeyGroup = QStringLiteral("Highscores");
 
-// Temporary files of a save are named like the table with six more characters.
+// Temporary files of a save are named like the table (or a kept copy of it) with six more
+// characters.
 const QRegularExpression& TemporaryName() {
-    static const QRegularExpression pattern(QStringLiteral("^Quobble\\.ini\\.[A-Za-z0-9]{6}$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^Quobble\\.ini(\\.damaged-[0-9-]+)?\\.[A-Za-z0-9]{6}$"));
     return pattern;
 }
 
