@@ -25,6 +25,21 @@ int main(int argc, char* argv[]) {
     if (argc == 2 && std::strcmp(argv[1], "decide") == 0)
         return RunDecide(std::cin, std::cout, std::cerr);
 
+    if (argc >= 2 && std::strcmp(argv[1], "value") == 0) {
+        PerfectPlay::Rules rules = PerfectPlay::Rules::Quobble;
+        std::uint64_t threads = 1;
+        bool ok = true;
+        for (int k = 2; k < argc && ok; ++k) {
+            if (std::strcmp(argv[k], "--standard") == 0)
+                rules = PerfectPlay::Rules::Standard;
+            else if (std::strcmp(argv[k], "--threads") == 0 && k + 1 < argc)
+                ok = ParseCount(argv[++k], threads) && threads >= 1 && threads <= 64;
+            else
+                ok = false;
+        }
+        if (ok)
+            return RunValue(rules, int(threads), std::cout);
+    }
     if (argc >= 3 && std::strcmp(argv[1], "games") == 0) {
         std::uint64_t games = 0;
         std::uint64_t seed = 1;
