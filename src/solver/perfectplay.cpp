@@ -42,7 +42,8 @@ struct Tables {
     DiceTables Dice;
     RollFacts Rolls[RollCount];
     int IndexOfKey[6 * 6 * 6 * 6 * 6 * 6];
-    int LanesOf[MaskCount]; // upper totals kept for a set of open categories
+    int LanesOf[MaskCount];   // upper totals kept for a set of open categories
+    double Chance[RollCount]; // how likely each throw of five dice is
 };
 
 int KeyOf(const int* count) {
@@ -99,6 +100,12 @@ const Tables& TheTables() {
             }
         }
         for (int r = 0; r < RollCount; ++r) {
+            // 120 / (n1! ... n6!) orders of the five dice out of 7776.
+            int orders = 120;
+            for (int f = 1; f <= 6; ++f)
+                for (int n = 2; n <= d.Count[r][f]; ++n)
+                    orders /= n;
+            t->Chance[r] = orders / 7776.0;
             RollFacts& roll = t->Rolls[r];
             roll.Sum = 0;
             roll.FiveOf = 0;
@@ -181,15 +188,11 @@ struct Work {
     int PickStart[RollCount + 1];
     alignas(64) Real Start[Row];
     alignas(64) Real Successor[Row];
-    alignas(64) Real Write[RollCount * Stride];
-    alignas(64) Real KeepLast[PartialCount * Stride];
-    alignas(64) Real AfterSecond[RollCount * Stride];
-    alignas(64) Real KeepSecond[PartialCount * Stride];
-    alignas(64) Real AfterFirst[RollCount * Stride];
-    alignas(64) Real KeepFirst[PartialCount * Stride];
-    alignas(64) Real Best[PartialCount * Stride];
+    alignas(64) Real Last[KeepCount * Stride];
+    alignas(64) Real Second[KeepCount * Stride];
+    alignas(64) Real First[KeepCount * Stride];
+    alignas(64) Real Best[KeepCount * Stride];
     int Lane0 = 0;
-    int Width = 0;
 };
 
 } // namespace
@@ -224,20 +227,22 @@ struct PerfectPlay::Solver {
         return Play.values_.data() + Play.base_[open] + SlotOf(g, open) * T.LanesOf[open];
     }
 
-    // Writes the values of a turn start, spread over all 64 upper totals, into `out`.
-    void Spread(const float* values, int open, Real* out) const {
+    // Writes the values of a turn start for the upper totals 0 <= u < span into `out`.
+    void Spread(const float* values, int open, Real* out, int span) const {
         if (!values) {
-            std::fill(out, out + Row, Real(0));
+            std::fill(out, out + span, Real(0));
             return;
         }
         const int lanes = T.LanesOf[open];
-        for (int u = 0; u < Row; ++u)
+        for (int u = 0; u < span; ++u)
             out[u] = values[std::min(u, lanes - 1)];
     }
 
     // Sets up the choices of a turn: the option vectors and, for every throw, its writes.
     void Prepare(const Group& g, Work& w) const {
         const int next = g.Rounds - 1;
+        // The upper totals the kernel reads: whole vectors, at most all 64.
+        const int span = std::min(Row, (T.LanesOf[g.Open] + 7) / 8 * 8);
         int options = 0;
         int lowerOption[14];
         int upperOption[7]; // first of six, by the count of the face
@@ -246,19 +251,19 @@ struct PerfectPlay::Solver {
                 continue;
             const int c = CategoryOfBit(bit);
             const int after = g.Open & ~(1 << bit);
-            Real* succ = w.Successor;
-            Spread(Values(after, g.Cell, next), after, succ);
             if (c > 6) {
                 lowerOption[c] = options;
-                std::copy(succ, succ + Row, w.Options + options * Row);
+                Spread(Values(after, g.Cell, next), after, w.Options + options * Row, span);
                 ++options;
                 continue;
             }
+            Real* succ = w.Successor;
+            Spread(Values(after, g.Cell, next), after, succ, Row);
             upperOption[c] = options;
             for (int k = 0; k <= 5; ++k) {
                 const int s = c * k;
                 Real* out = w.Options + options * Row;
-                for (int u = 0; u < Row; ++u) {
+                for (int u = 0; u < span; ++u) {
                     const int to = std::min(u + s, Top);
                     const int bonus = u < Top && u + s >= Top ? UpperBonus : 0;
                     out[u] = Real(s + bonus) + succ[to];
@@ -270,9 +275,10 @@ struct PerfectPlay::Solver {
         int closed = -1;
         if (g.Cell != QuobbleCell::Closed) {
             fifty = options++;
-            Spread(Values(g.Open, QuobbleCell::Fifty, next), g.Open, w.Options + fifty * Row);
+            Spread(Values(g.Open, QuobbleCell::Fifty, next), g.Open, w.Options + fifty * Row, span);
             closed = options++;
-            Spread(Values(g.Open, QuobbleCell::Closed, next), g.Open, w.Options + closed * Row);
+            Spread(Values(g.Open, QuobbleCell::Closed, next), g.Open, w.Options + closed * Row,
+                   span);
         }
 
         int p = 0;
@@ -336,14 +342,11 @@ struct PerfectPlay::Solver {
         t.PickStart = w.PickStart;
         t.Start = w.Start;
         t.Lane0 = &w.Lane0;
-        t.Width = &w.Width;
-        t.Write = w.Write;
-        t.KeepLast = w.KeepLast;
-        t.AfterSecond = w.AfterSecond;
-        t.KeepSecond = w.KeepSecond;
-        t.AfterFirst = w.AfterFirst;
-        t.KeepFirst = w.KeepFirst;
+        t.Last = w.Last;
+        t.Second = w.Second;
+        t.First = w.First;
         t.Best = w.Best;
+        t.Chance = T.Chance;
         if (Play.avx2_)
             PlayTurnAvx2(t);
         else
@@ -456,8 +459,9 @@ std::vector<PerfectMove> PerfectPlay::Moves(const SeatSituation& s) const {
                                  : QuobbleCell::Closed;
     lower += std::max(quobbleCell, 0);
     const int points = upper + (upper >= Top ? UpperBonus : 0) + lower;
-    const int u = std::min(upper, Top);
     const int n = PopCount(g.Open);
+    // Once every upper category is written the table keeps one value for all totals.
+    const int u = std::min({upper, Top, t.LanesOf[g.Open] - 1});
 
     assert(s.Round >= 1 && s.Round <= 14);
     if (g.Cell == QuobbleCell::Open || rules_ == Rules::Standard)
@@ -532,11 +536,8 @@ std::vector<PerfectMove> PerfectPlay::Moves(const SeatSituation& s) const {
                     move.Held[std::size_t(k)] = true;
                 }
             }
-            double value;
-            if (m < RollCount) // all five held: the same dice, one throw fewer
-                value = s.ThrowsLeft == 2 ? at(w.AfterSecond, m) : at(w.Write, m);
-            else
-                value = at(s.ThrowsLeft == 2 ? w.KeepSecond : w.KeepLast, m - RollCount);
+            // All five held: the same dice, one throw fewer.
+            const double value = at(s.ThrowsLeft == 2 ? w.Second : w.Last, m);
             move.Expected = points + value;
             moves.push_back(move);
         }

@@ -6,9 +6,9 @@
 
 namespace quobble_solver {
 
-typedef double Real;              // what a turn is computed in
+typedef float Real;               // what a turn is computed in
 constexpr int Totals = 64;        // upper totals 0..63, one value each
-constexpr int Stride = 4;         // Reals per row of the scratch arrays (the widest vector)
+constexpr int Stride = 8;         // Reals per row of the scratch arrays (the widest vector)
 constexpr int RollCount = 252;    // sorted throws of five dice
 constexpr int KeepCount = 462;    // multisets of 0..5 dice; the first 252 are the throws
 constexpr int PartialCount = 210; // multisets of 0..4 dice
@@ -41,17 +41,15 @@ struct TurnWork {
     const int* PickStart; // [RollCount + 1]
     // Results, [Totals]: the value of the turn before its first throw.
     Real* Start;
-    // Scratch, each [rows][Stride], left holding the last group of totals computed, which
-    // begins at upper total *Lane0 and is *Width wide.
+    // Scratch, each [KeepCount][Stride]: rows 0..251 a value for each throw, the others a
+    // value for holding a smaller multiset and throwing the rest. Left holding the last group
+    // of upper totals computed, which begins at upper total *Lane0.
     int* Lane0;
-    int* Width;
-    Real* Write;       // [RollCount]: the best write for each throw
-    Real* KeepLast;    // [PartialCount]: holding a partial multiset with one throw left
-    Real* AfterSecond; // [RollCount]: a throw with one throw left, played on perfectly
-    Real* KeepSecond;  // [PartialCount]: holding with two throws left
-    Real* AfterFirst;  // [RollCount]: a throw with two throws left
-    Real* KeepFirst;   // [PartialCount]: holding with three throws left (the empty one: Start)
-    Real* Best;        // [PartialCount]
+    Real* Last;           // after a throw with no throw left: the best write; holding with one left
+    Real* Second;         // after a throw with one throw left; holding with two left
+    Real* First;          // after a throw with two throws left
+    Real* Best;           // scratch
+    const double* Chance; // [RollCount]: how likely each throw of five dice is
 };
 
 // Fills the results of `work`. Both give the same numbers, bit for bit.
