@@ -48,6 +48,8 @@ int PointsOf(const Cells& cells) {
 // scoring. Slow, and so only for end games.
 class Enumeration {
 public:
+    using Faces = std::array<int, DiceCount>;
+
     // Expected points still to come from the start of a turn in `round`.
     double Rest(const Cells& cells, int round) {
         if (round > LastRound)
@@ -61,18 +63,20 @@ public:
         const auto found = rest_.find(key);
         if (found != rest_.end())
             return found->second;
-        Turn turn{cells, round, {}, {}};
+        Turn turn(cells, round);
         double sum = 0;
-        ForEachThrow(5, [&](const std::vector<int>& faces) {
+        ForEachThrow(DiceCount, [&](const int* fresh) {
+            Faces faces;
+            std::copy(fresh, fresh + DiceCount, faces.begin());
             sum += After(turn, faces, ThrowsPerTurn - 1);
         });
-        const double value = sum / std::pow(6.0, 5);
+        const double value = sum / std::pow(6.0, DiceCount);
         rest_[key] = value;
         return value;
     }
 
     // What writing category c with the dice is worth, or NaN when the sheet refuses it.
-    double Write(const Cells& cells, int round, const std::vector<int>& faces, int c) {
+    double Write(const Cells& cells, int round, const Faces& faces, int c) {
         const qint32 cell = cells[std::size_t(c)];
         // A cell never written takes any dice; a Quobble cell at 50 takes any dice too, and
         // stays 50 without five of a kind.
@@ -90,41 +94,60 @@ public:
     }
 
     // What holding the positions (bit k-1 for die k) and throwing the rest is worth.
-    double Hold(const Cells& cells, int round, const std::vector<int>& faces, unsigned held,
-                int throwsLeft) {
-        Turn turn{cells, round, {}, {}};
+    double Hold(const Cells& cells, int round, const Faces& faces, unsigned held, int throwsLeft) {
+        Turn turn(cells, round);
         return HoldValue(turn, faces, held, throwsLeft);
     }
 
 private:
+    // One turn's values, by the sorted faces (as a number) and the throws left.
     struct Turn {
+        Turn(const Cells& sheet, int round)
+            : Sheet(sheet)
+            , Round(round)
+            , After(std::size_t(Codes * ThrowsPerTurn), std::nan(""))
+            , Kept(std::size_t(Codes * ThrowsPerTurn), std::nan("")) {}
+        static constexpr int Codes = 7 * 7 * 7 * 7 * 7;
         Cells Sheet;
         int Round;
-        std::map<std::pair<std::vector<int>, int>, double> After;
-        std::map<std::pair<std::vector<int>, int>, double> Kept;
+        std::vector<double> After;
+        std::vector<double> Kept;
     };
+
+    // The faces sorted, as digits of a number in base 7 (a die not there is 0).
+    static int Code(const int* faces, int count) {
+        int sorted[DiceCount] = {};
+        for (int k = 0; k < count; ++k) {
+            int at = k;
+            for (; at > 0 && sorted[at - 1] > faces[k]; --at)
+                sorted[at] = sorted[at - 1];
+            sorted[at] = faces[k];
+        }
+        int code = 0;
+        for (int k = 0; k < count; ++k)
+            code = code * 7 + sorted[k];
+        return code;
+    }
 
     template <typename F>
     static void ForEachThrow(int dice, F&& f) {
-        std::vector<int> faces(std::size_t(dice), 1);
+        int faces[DiceCount] = {1, 1, 1, 1, 1};
         for (;;) {
             f(faces);
             int k = 0;
-            while (k < dice && faces[std::size_t(k)] == 6)
-                faces[std::size_t(k++)] = 1;
+            while (k < dice && faces[k] == 6)
+                faces[k++] = 1;
             if (k == dice)
                 return;
-            ++faces[std::size_t(k)];
+            ++faces[k];
         }
     }
 
-    double After(Turn& turn, std::vector<int> faces, int throwsLeft) {
-        std::vector<int> sorted = faces;
-        std::sort(sorted.begin(), sorted.end());
-        const auto key = std::make_pair(sorted, throwsLeft);
-        const auto found = turn.After.find(key);
-        if (found != turn.After.end())
-            return found->second;
+    double After(Turn& turn, const Faces& faces, int throwsLeft) {
+        double& memo =
+            turn.After[std::size_t(Code(faces.data(), DiceCount) * ThrowsPerTurn + throwsLeft)];
+        if (!std::isnan(memo))
+            return memo;
         double best = -1e9;
         for (int c = 1; c <= CategoryCount; ++c) {
             const double value = Write(turn.Sheet, turn.Round, faces, c);
@@ -134,30 +157,29 @@ private:
         if (throwsLeft > 0)
             for (unsigned held = 0; held < 32; ++held)
                 best = std::max(best, HoldValue(turn, faces, held, throwsLeft));
-        turn.After[key] = best;
+        memo = best;
         return best;
     }
 
-    double HoldValue(Turn& turn, const std::vector<int>& faces, unsigned held, int throwsLeft) {
-        std::vector<int> kept;
+    double HoldValue(Turn& turn, const Faces& faces, unsigned held, int throwsLeft) {
+        int kept[DiceCount];
+        int count = 0;
         for (int k = 0; k < DiceCount; ++k)
             if (held & (1u << k))
-                kept.push_back(faces[std::size_t(k)]);
-        std::sort(kept.begin(), kept.end());
-        const auto key = std::make_pair(kept, throwsLeft);
-        const auto found = turn.Kept.find(key);
-        if (found != turn.Kept.end())
-            return found->second;
-        const int thrown = DiceCount - int(kept.size());
+                kept[count++] = faces[std::size_t(k)];
+        double& memo = turn.Kept[std::size_t(Code(kept, count) * ThrowsPerTurn + throwsLeft)];
+        if (!std::isnan(memo))
+            return memo;
+        const int thrown = DiceCount - count;
         double sum = 0;
-        ForEachThrow(thrown, [&](const std::vector<int>& fresh) {
-            std::vector<int> all = kept;
-            all.insert(all.end(), fresh.begin(), fresh.end());
+        ForEachThrow(thrown, [&](const int* fresh) {
+            Faces all;
+            std::copy(kept, kept + count, all.begin());
+            std::copy(fresh, fresh + thrown, all.begin() + count);
             sum += After(turn, all, throwsLeft - 1);
         });
-        const double value = sum / std::pow(6.0, thrown);
-        turn.Kept[key] = value;
-        return value;
+        memo = sum / std::pow(6.0, thrown);
+        return memo;
     }
 
     std::map<std::pair<Cells, int>, double> rest_;
@@ -256,10 +278,10 @@ private slots:
         QFETCH(QVector<int>, dice);
         QFETCH(int, throwsLeft);
         SeatSituation s = Situation(qPrintable(cells), round, {}, throwsLeft);
-        std::vector<int> faces;
+        Enumeration::Faces faces;
         for (int k = 1; k <= DiceCount; ++k) {
             s.Dice[std::size_t(k)] = dice[k - 1];
-            faces.push_back(dice[k - 1]);
+            faces[std::size_t(k - 1)] = dice[k - 1];
         }
         const int points = PointsOf(s.Cells);
         Enumeration enumeration;
