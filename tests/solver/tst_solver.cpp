@@ -316,6 +316,37 @@ private slots:
             writes);
     }
 
+    // In a last turn a write is worth just its points: every category for every throw, as the
+    // game's scoring gives them, and the 150 over a 50.
+    void lastTurnWritesScoreAsTheGame() {
+        SeatSituation s = Situation("-1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 50 -1", LastRound);
+        s.ThrowsLeft = 0;
+        int checked = 0;
+        for (int a = 1; a <= 6; ++a)
+            for (int b = a; b <= 6; ++b)
+                for (int c = b; c <= 6; ++c)
+                    for (int d = c; d <= 6; ++d)
+                        for (int e = d; e <= 6; ++e) {
+                            s.Dice = {0, a, b, c, d, e};
+                            TDice dice;
+                            for (int k = 1; k <= DiceCount; ++k)
+                                dice[k].Value = s.Dice[std::size_t(k)];
+                            const FaceCounts counts = FaceCounts::Of(dice);
+                            const std::vector<PerfectMove> moves = play->Moves(s);
+                            QCOMPARE(moves.size(), std::size_t(CategoryCount));
+                            for (const PerfectMove& move : moves) {
+                                const int value = CategoryValue(move.Category, counts, 50);
+                                // A Quobble cell at 50 becomes 150 or stays 50.
+                                const int gain = move.Category == Category::Quobble
+                                                     ? std::max(value - QuobblePoints, 0)
+                                                     : value;
+                                QCOMPARE(move.Expected, double(QuobblePoints + gain));
+                                ++checked;
+                            }
+                        }
+        QCOMPARE(checked, 252 * CategoryCount);
+    }
+
     // The moves a situation offers: one first throw, only writes after the last throw, one
     // hold for each multiset of the dice at its leftmost dice, best first.
     void moveLists_data() {
