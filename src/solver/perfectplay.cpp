@@ -35,7 +35,6 @@ struct RollFacts {
     int Sum;
     int FiveOf;    // the face of five of a kind, else 0
     int Score[14]; // [c]: what category c gives, Quobble and jokers aside
-    int Faces[5];  // the dice in ascending order
 };
 
 struct Tables {
@@ -111,7 +110,6 @@ const Tables& TheTables() {
             roll.FiveOf = 0;
             int most = 0;
             unsigned faces = 0;
-            int k = 0;
             for (int f = 1; f <= 6; ++f) {
                 roll.Count[f] = d.Count[r][f];
                 roll.Sum += f * roll.Count[f];
@@ -120,8 +118,6 @@ const Tables& TheTables() {
                     roll.FiveOf = f;
                 if (roll.Count[f] > 0)
                     faces |= 1u << f;
-                for (int n = 0; n < roll.Count[f]; ++n)
-                    roll.Faces[k++] = f;
             }
             bool three = false;
             bool two = false;
@@ -174,6 +170,15 @@ bool HaveAvx2() {
 
 // A turn start, given by the categories it may still write and the turns left in the
 // numbers the table is stored by.
+//
+// With n categories other than Quobble never written and R regular rounds left (0 in the
+// make-up round), the turns that closed nothing so far number k = n + [Quobble never
+// written] - R. Only a Quobble cell at 50 closes nothing, so a Quobble cell never written
+// means k = 0. A closed Quobble cell (0 or 150) closes nothing any more: what counts is only
+// how many turns are left, min(n, R + 1), and the table keeps n slots for it. A cell at 50
+// keeps R = 0..n apart. So each set of open categories has 2n + 2 turn starts, each with
+// its upper totals: 0..63 at most, fewer while the written upper categories cannot reach
+// 63, and one once all six are written.
 struct Group {
     int Open = 0; // categories other than Quobble never written
     QuobbleCell Cell = QuobbleCell::Open;

@@ -55,10 +55,6 @@ public:
     // Bytes the table holds (for the memory figures).
     std::size_t MemoryBytes() const;
 
-    Rules RuleSet() const { return rules_; }
-    // Whether the table was computed with the AVX2 kernel.
-    bool UsedAvx2() const { return avx2_; }
-
     ~PerfectPlay();
 
 private:
