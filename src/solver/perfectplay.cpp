@@ -268,11 +268,12 @@ struct PerfectPlay::Solver {
             for (int k = 0; k <= 5; ++k) {
                 const int s = c * k;
                 Real* out = w.Options + options * Row;
-                for (int u = 0; u < span; ++u) {
-                    const int to = std::min(u + s, Top);
-                    const int bonus = u < Top && u + s >= Top ? UpperBonus : 0;
-                    out[u] = Real(s + bonus) + succ[to];
-                }
+                // Below the top the total moves on by s; whoever reaches it earns the bonus.
+                const int below = std::max(0, std::min(span, Top - s));
+                for (int u = 0; u < below; ++u)
+                    out[u] = Real(s) + succ[u + s];
+                for (int u = below; u < span; ++u)
+                    out[u] = Real(s + (u < Top ? UpperBonus : 0)) + succ[Top];
                 ++options;
             }
         }
@@ -286,6 +287,11 @@ struct PerfectPlay::Solver {
                    span);
         }
 
+        int openCategories[OtherCount];
+        int openCount = 0;
+        for (int bit = 0; bit < OtherCount; ++bit)
+            if (g.Open & (1 << bit))
+                openCategories[openCount++] = CategoryOfBit(bit);
         int p = 0;
         const auto pick = [&](int option, int points, int category) {
             w.Picks[p] = Pick{option, Real(points)};
@@ -301,11 +307,9 @@ struct PerfectPlay::Solver {
             const bool joker = Standard && g.Cell != QuobbleCell::Open && roll.FiveOf;
             const int extra = joker && g.Cell == QuobbleCell::Fifty ? 100 : 0;
             const bool wild = joker && !(g.Open & (1 << BitOfCategory(roll.FiveOf)));
-            for (int bit = 0; bit < OtherCount; ++bit) {
-                if (!(g.Open & (1 << bit)))
-                    continue;
-                const int c = CategoryOfBit(bit);
-                static const int JokerScore[14] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 25, 30, 40, 0, 0};
+            static const int JokerScore[14] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 25, 30, 40, 0, 0};
+            for (int i = 0; i < openCount; ++i) {
+                const int c = openCategories[i];
                 if (c > 6)
                     pick(lowerOption[c],
                          extra + (wild && JokerScore[c] ? JokerScore[c] : roll.Score[c]), c);
