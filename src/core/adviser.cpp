@@ -2,8 +2,6 @@
 
 #include <QStringList>
 
-#include <cmath>
-
 namespace {
 
 // The row captions of the categories, as the score sheet shows them.
@@ -29,6 +27,9 @@ TurnMove ToTurnMove(const PerfectMove& move) {
     }
     return TurnMove::Writing(move.Category);
 }
+
+// The table keeps its values in single precision: moves this close are worth the same.
+constexpr double KeepEverythingTolerance = 0.01;
 
 bool KeepsEverything(const PerfectMove& move) {
     if (move.Action != PerfectMove::HoldAndThrow)
@@ -102,16 +103,11 @@ Advice Adviser::Best(const Game& game) const {
     const std::vector<PerfectMove> moves = moves_(SituationOf(game));
     Q_ASSERT(!moves.empty());
     const PerfectMove* best = &moves.front();
-    // Keeping all five dice only spends a throw; a write worth as much says more.
-    if (KeepsEverything(*best)) {
-        for (const PerfectMove& move : moves) {
-            if (move.Action == PerfectMove::Write &&
-                move.Expected >= best->Expected - 1e-9 * std::max(1.0, std::abs(best->Expected))) {
-                best = &move;
-                break;
-            }
-        }
-    }
+    // Keeping all five dice only spends a throw: it is never worth more than the best other
+    // move, and ties with it but for the table's rounding. That move says more.
+    if (KeepsEverything(*best) && moves.size() > 1 &&
+        moves[1].Expected >= best->Expected - KeepEverythingTolerance)
+        best = &moves[1];
     return {ToTurnMove(*best), best->Expected};
 }
 

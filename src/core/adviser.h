@@ -40,8 +40,8 @@ public:
     // The current seat's turn as the table takes it.
     static SeatSituation SituationOf(const Game& game);
 
-    // The best move for the current seat. Expects CanAdvise. Of moves worth the same, a
-    // write comes before keeping all five dice for a throw that changes nothing.
+    // The best move for the current seat. Expects CanAdvise. Keeping all five dice for a
+    // throw that changes nothing is never the advice while another move is worth as much.
     Advice Best(const Game& game) const;
 
     // Bytes the table holds.

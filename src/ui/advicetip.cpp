@@ -5,7 +5,9 @@
 #include "fonts.h"
 #include "game.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
+#include <QMouseEvent>
 #include <QToolTip>
 #include <QWidget>
 
@@ -22,8 +24,25 @@ AdviceTip::AdviceTip(const Game& game, AdviceSource& source, QWidget* window)
 
 bool AdviceTip::eventFilter(QObject* watched, QEvent* event) {
     if (watched == window_ && event->type() == QEvent::ContextMenu) {
-        Show(static_cast<QContextMenuEvent*>(event)->globalPos());
+        const QPoint at = static_cast<QContextMenuEvent*>(event)->globalPos();
+        // Here the request comes with the press, and a tooltip closes on any mouse release:
+        // shown now, the button's own release would take it away at once. So it waits for
+        // that release.
+        if (QGuiApplication::mouseButtons() & Qt::RightButton) {
+            pendingAt_ = at;
+            waitingForRelease_ = true;
+            qApp->installEventFilter(this);
+        } else {
+            Show(at);
+        }
         return true;
+    }
+    if (waitingForRelease_ && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+        waitingForRelease_ = false;
+        qApp->removeEventFilter(this);
+        // After the release has gone everywhere it goes, the tooltip among them.
+        QTimer::singleShot(0, this, [this] { Show(pendingAt_); });
     }
     return QObject::eventFilter(watched, event);
 }

@@ -37,5 +37,7 @@ private:
     AdviceSource* source_;
     QWidget* window_;
     QString shown_;
+    QPoint pendingAt_;
+    bool waitingForRelease_ = false;
     QTimer follow_;
 };

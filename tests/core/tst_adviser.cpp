@@ -132,12 +132,13 @@ private slots:
                                 "Punkte am Ende"));
     }
 
-    // Keeping all five dice for another throw changes nothing; when a write is worth as
-    // much, the write is the advice. A write worth less is not.
+    // Keeping all five dice for another throw changes nothing; when the next move is worth
+    // as much (the table rounds its values), that move is the advice. One worth less is not.
     void aWriteBeforeKeepingEverything_data() {
         QTest::addColumn<double>("writeWorth");
         QTest::addColumn<int>("action");
         QTest::newRow("worth the same") << 243.0 << int(TurnMove::Kind::Write);
+        QTest::newRow("the same but for rounding") << 242.9996 << int(TurnMove::Kind::Write);
         QTest::newRow("worth less") << 242.9 << int(TurnMove::Kind::HoldAndThrow);
     }
     void aWriteBeforeKeepingEverything() {
@@ -147,8 +148,9 @@ private slots:
         SeatUp(game, 2, "22255", 2);
         const Adviser adviser(
             [&](const SeatSituation&) {
-                return std::vector<PerfectMove>{Hold({1, 2, 3, 4, 5}, 243.0), Hold({1, 2, 3}, 240),
-                                                Write(Category::FullHouse, writeWorth)};
+                return std::vector<PerfectMove>{Hold({1, 2, 3, 4, 5}, 243.0),
+                                                Write(Category::FullHouse, writeWorth),
+                                                Hold({1, 2, 3}, 240)};
             },
             0);
         const Advice advice = adviser.Best(game);
@@ -236,6 +238,13 @@ private slots:
         QCOMPARE(int(fives.Move.Action), int(TurnMove::Kind::Write));
         QCOMPARE(fives.Move.Write.Category, int(Category::Quobble));
         QVERIFY(fives.Expected > first.Expected + 40);
+
+        // A big street on the first throw: keeping all five ties with writing it, in the
+        // table's rounding; the advice is the move that does something.
+        SetDice(game, "24536");
+        const Advice street = adviser->Best(game);
+        QVERIFY(street.Move.Action != TurnMove::Kind::HoldAndThrow ||
+                street.Move.Hold.Positions != 0b111110u);
 
         game.Round = 13;
         for (int c = Category::One; c <= Category::Chance; ++c)

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QTest>
 #include <QToolTip>
+#include <QWindow>
 
 #include <future>
 
@@ -126,6 +127,25 @@ private slots:
         TipLabel()->close(); // the tooltip goes: so does the description
         game.window.findChild<AdviceTip*>()->Follow();
         QCOMPARE(game.window.accessibleDescription(), QString());
+    }
+
+    // Through the window system the request comes with the right button's press, and a
+    // tooltip closes on a mouse release: the advice must still stand after the release.
+    void standsAfterTheButtonIsReleased() {
+        ScriptedTable table;
+        table.finish.set_value();
+        table.moves = {PerfectMove{}};
+        AdviceSource source(table.Builder());
+        Table game("HHHH", source);
+        source.Request();
+        source.Wait();
+        QWindow* window = game.window.windowHandle();
+        const QPoint at = game.Find("imgD3")->mapTo(&game.window, QPoint(5, 5));
+        QTest::mousePress(window, Qt::RightButton, {}, at);
+        QTest::mouseRelease(window, Qt::RightButton, {}, at);
+        QCoreApplication::processEvents();
+        QCOMPARE(TipText(), QStringLiteral("Bester Zug: würfeln – im Mittel 0,0 Punkte am Ende"));
+        QCOMPARE(game.game.ThrowsLeft, 3);
     }
 
     // Another seat's turn, a computer's above all, gets no advice and computes nothing; a
