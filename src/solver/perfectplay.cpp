@@ -507,7 +507,7 @@ std::vector<PerfectMove> PerfectPlay::Moves(const SeatSituation& s) const {
         move.Action = PerfectMove::Write;
         move.Category = w.PickCategory[p];
         move.Expected =
-            points + double(w.Picks[p].Points) + double(w.Options[w.Picks[p].Option * Row + u]);
+            points + double(Real(w.Options[w.Picks[p].Option * Row + u] + w.Picks[p].Points));
         moves.push_back(move);
     }
     std::sort(moves.begin(), moves.end(),
