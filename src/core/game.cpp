@@ -3,6 +3,8 @@
 #include "nullview.h"
 #include "storageerror.h"
 
+#include <QStringList>
+
 static NullGameView noView;
 
 static bool IsSeat(int player) {
@@ -201,15 +203,32 @@ void Game::EndGame() {
     view_->RepaintWindow();
     pacer_.Pause(WinnerPauseMs);
     // A table that cannot be stored must not strand the players on a finished game: the
-    // first failure stops the entries and is reported once, and the hand-back still runs.
+    // first failure stops the entries and is reported once, with every result that was
+    // not stored so the players can note it, and the hand-back still runs.
     if (highscores_) {
-        try {
-            for (int p = 1; p <= SeatCount; ++p)
-                if (Players[p].Human)
-                    highscores_->AddHighscore(Sheets[p][Cell::Points], Players[p].Name);
-        } catch (const StorageError& error) {
-            view_->ReportError(error.Message);
+        QStringList unstored;
+        QString failure;
+        for (int p = 1; p <= SeatCount; ++p) {
+            if (!Players[p].Human)
+                continue;
+            const int points = Sheets[p][Cell::Points];
+            if (failure.isEmpty()) {
+                try {
+                    highscores_->AddHighscore(points, Players[p].Name);
+                    continue;
+                } catch (const StorageError& error) {
+                    failure = error.Message;
+                }
+            }
+            unstored << QStringLiteral("%1: %2 Punkte").arg(Players[p].Name).arg(points);
         }
+        const QString notice = highscores_->TakeNotice();
+        if (!notice.isEmpty())
+            view_->ReportError(notice);
+        if (!failure.isEmpty())
+            view_->ReportError(failure +
+                               QStringLiteral("\n\nDiese Ergebnisse wurden nicht gespeichert:\n") +
+                               unstored.join(QLatin1Char('\n')));
     }
     view_->ReturnToStartWindow();
 }

@@ -20,7 +20,6 @@
 namespace {
 
 constexpr QRect PanelGeometry{20, 72, 261, 297};
-constexpr int MaxNameLength = 29;
 constexpr int ScoreRightEdge = 243;
 
 QLabel* WhiteLabel(QWidget* parent, const QString& name, const QString& text, QRect geometry,
@@ -45,10 +44,21 @@ QFont HeadingFont() {
 }
 
 FlatButton* MenuButton(QWidget* parent, const QString& name, const QString& text, QRect geometry) {
-    auto* button = new FlatButton(text, Layout::Accent, FlatButton::Trigger::AnyRelease, parent);
+    auto* button =
+        new FlatButton(text, Layout::Accent, FlatButton::Trigger::AnyReleaseInside, parent);
     button->setObjectName(name);
     button->setGeometry(geometry);
     return button;
+}
+
+// A name as its row shows it: one longer than a player can type (a hand-edited table may
+// hold any length) cut to that length with an ellipsis, so that even a name of a million
+// characters shows at once and leaves the scores readable.
+QString NameToFit(const QString& name) {
+    const QString shown = FitName(name.left(1024));
+    return shown == FitName(name.left(1024), MaxNameLength + 1) && name.size() <= 1024
+               ? shown
+               : shown + QChar(0x2026);
 }
 
 } // namespace
@@ -115,7 +125,16 @@ void TfrmStart::BuildNewGamePanel() {
         edit->setObjectName(QStringLiteral("edtName%1").arg(seat));
         edit->setGeometry(52, rowY + 4, 193, 13);
         edit->setFrame(false);
-        edit->setMaxLength(MaxNameLength);
+        // The limit counts characters as a person sees them, and a pasted line break or tab
+        // would be stored and drawn over the next row: every change is fitted at once.
+        connect(edit, &QLineEdit::textChanged, edit, [edit](const QString& text) {
+            const QString fitted = FitName(text);
+            if (fitted != text) {
+                const int cursor = std::min<int>(edit->cursorPosition(), fitted.size());
+                edit->setText(fitted);
+                edit->setCursorPosition(cursor);
+            }
+        });
         edit->setTextMargins(0, 0, 0, 0);
         edit->setContentsMargins(0, 0, 0, 0);
         QPalette palette = edit->palette();
@@ -172,13 +191,18 @@ void TfrmStart::FormCreate() {
 }
 
 bool TfrmStart::OnStore(QWidget* parent, const std::function<void()>& operation) {
+    bool done = true;
     try {
         operation();
-        return true;
     } catch (const StorageError& error) {
         dialogs_.ShowError(parent, error.Message);
-        return false;
+        done = false;
     }
+    // A damaged table that was kept and repaired on the way is told once.
+    const QString notice = highscores_.TakeNotice();
+    if (done && !notice.isEmpty())
+        dialogs_.ShowError(parent, notice);
+    return done;
 }
 
 void TfrmStart::ShowNewGamePanel() {
@@ -244,13 +268,15 @@ void TfrmStart::ShowHighscores() {
     // A store that cannot be read leaves the panel as it was.
     if (!OnStore(this, [this] { highscores_.LoadHighscores(); }))
         return;
+    // Every row shows what the table holds now; an empty entry an empty row. A name too
+    // long for its row (a hand-edited table may hold any length) is cut to fit.
     for (int place = 1; place <= HighscorePlaces; ++place) {
-        lblH[place]->setText(highscores_.HScore[place].Name);
-        lblH[place]->adjustSize();
-    }
-    for (int place = 1; place <= HighscorePlaces; ++place) {
+        const bool empty = highscores_.Entries().at(HighscorePlaces - place).isEmpty();
+        QLabel* name = lblH[place];
+        name->setText(empty ? QString() : NameToFit(highscores_.HScore[place].Name));
+        name->adjustSize();
         QLabel* score = lblS[place];
-        score->setText(QString::number(highscores_.HScore[place].Score));
+        score->setText(empty ? QString() : QString::number(highscores_.HScore[place].Score));
         score->adjustSize();
         score->move(ScoreRightEdge - score->width(), score->y());
     }

@@ -331,7 +331,8 @@ private slots:
     }
 
     // Regression: a store that cannot be written must not leave the players stuck on a
-    // finished game. The first failure is reported once and the table is handed back.
+    // finished game, nor lose their results unseen. The first failure is reported once,
+    // with every result that was not stored, and the table is handed back.
     void failingHighscoreStillReturns() {
         Game game(random, pacer);
         SeatUp(game, "HHHH");
@@ -344,7 +345,10 @@ private slots:
         QCOMPARE(highscores.Calls, 2); // seats 3 and 4 are not tried after the failure
         QCOMPARE(highscores.Entries, QStringList({"0,Spieler 1"}));
         QCOMPARE(view.Only({"error", "return to start"}),
-                 QStringList({"error Quobble.ini: kein Speicherplatz", "return to start"}));
+                 QStringList({"error Quobble.ini: kein Speicherplatz\n\nDiese Ergebnisse wurden "
+                              "nicht gespeichert:\nSpieler 2: 0 Punkte\nSpieler 3: 0 Punkte\n"
+                              "Spieler 4: 0 Punkte",
+                              "return to start"}));
     }
 };
 
