@@ -84,6 +84,18 @@ void Game::ToggleHold(int position) {
     view_->RepaintDie(position);
 }
 
+void Game::ApplyHold(const HoldDecision& hold) {
+    for (int k = 1; k <= DiceCount; ++k) {
+        TDie& die = Dice[k];
+        const bool held = hold.Holds(k) && die.Value >= 1;
+        if (die.Held != held) {
+            die.Held = held;
+            view_->ShowDie(k, die);
+        }
+    }
+    view_->RepaintDice();
+}
+
 int Game::CountFace(int face) const {
     int count = 0;
     for (int k = 1; k <= DiceCount; ++k)
@@ -117,23 +129,10 @@ bool Game::PlaceScore(int player, int category) {
         return false;
     TScoreSheet& sheet = Sheets[player];
     qint32& cell = sheet.Category(category);
-    const FaceCounts counts = Counts();
-    if (category == Category::Quobble) {
-        if (cell != -1 && cell != QuobblePoints)
-            return false;
-        const bool fiveOfAKind = counts.MaxSame == DiceCount;
-        if (cell == QuobblePoints) {
-            if (fiveOfAKind)
-                cell = SecondQuobblePoints;
-            // Otherwise the cell stays 50 and the turn is still used.
-        } else {
-            cell = fiveOfAKind ? QuobblePoints : 0;
-        }
-    } else {
-        if (cell != -1)
-            return false;
-        cell = ::CategoryValue(category, counts, sheet.Category(Category::Quobble));
-    }
+    // A Quobble cell at 50 takes a second five of a kind, and accepts other dice unchanged.
+    if (cell != -1 && !(category == Category::Quobble && cell == QuobblePoints))
+        return false;
+    cell = WrittenValue(category, Counts(), sheet);
     // ShowPlayerColumn totals the sheet before it shows it; nothing happens in between, so
     // a separate CalcTotals here would only total the same sheet twice.
     ShowPlayerColumn(player);

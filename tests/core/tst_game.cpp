@@ -144,6 +144,31 @@ private slots:
         QCOMPARE(view.Only({"repaint die"}), QStringList());
     }
 
+    // A decided hold is applied as a whole: exactly those dice held, each change shown, the
+    // dice repainted once; a blank die is never held.
+    void applyHold() {
+        Game game(random, pacer);
+        SeatUp(game, "HHHH");
+        game.NewGame();
+        HoldDecision hold;
+        hold.Hold(2);
+        game.ApplyHold(hold); // before the first throw
+        QVERIFY(!game.Dice[2].Held);
+
+        random.Script({1, 2, 3, 4, 5});
+        game.ThrowDice();
+        game.ToggleHold(1);
+        view.Log.clear();
+        hold.Hold(4);
+        game.ApplyHold(hold);
+        QCOMPARE(view.Log, QStringList({"dice 12*34*5"}));
+        for (int k = 1; k <= DiceCount; ++k) {
+            QCOMPARE(game.Dice[k].Held, k == 2 || k == 4);
+            QCOMPARE(view.DiePictures[k].Held, game.Dice[k].Held);
+        }
+        QCOMPARE(DiceString(game), QStringLiteral("12345"));
+    }
+
     void computerHoldsLastOneThrow() {
         Game game(random, pacer);
         SeatUp(game, "CCCC"); // seat kinds are only read, so seat 1 may play the computer here
