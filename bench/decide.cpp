@@ -24,20 +24,6 @@ struct Situation {
     int ThrowsLeft = 0;
 };
 
-// Chance that notes whether it was drawn: the hold decision draws only for its random die.
-class DrawCountingRandom : public RandomSource {
-public:
-    int Draws = 0;
-    void Reseed() override {}
-    int Below(int bound) override {
-        ++Draws;
-        return source_.Below(bound);
-    }
-
-private:
-    SeededRandomSource source_{1};
-};
-
 class NoPause : public Pacer {
 public:
     void Pause(int) override {}
@@ -103,43 +89,35 @@ void SetUp(Game& game, const Situation& situation) {
     game.ThrowsLeft = situation.ThrowsLeft;
 }
 
-// "<category> <value>" of the cell the decision changed, "0 0" when it wrote nothing.
-std::string Written(const TScoreSheet& before, const TScoreSheet& after) {
-    for (int c = 1; c <= CategoryCount; ++c)
-        if (after.Category(c) != before.Category(c))
-            return std::to_string(c) + " " + std::to_string(after.Category(c));
-    return "0 0";
+// "<category> <value>": the category written and the value its cell then holds; "0 0" when
+// nothing is written.
+std::string Written(const Game& game, WriteDecision write) {
+    if (write.None())
+        return "0 0";
+    const int value = WrittenValue(write.Category, game.Counts(), game.Sheets[1]);
+    return std::to_string(write.Category) + " " + std::to_string(value);
 }
 
-// Each decision is asked of its own copy of the situation, so none sees another's effect.
+// The three decisions, each asked of the same situation; none of them changes it.
 std::string Decide(const Situation& situation) {
-    DrawCountingRandom random;
+    SeededRandomSource random(1);
     NoPause pacer;
+    Game game(random, pacer);
+    SetUp(game, situation);
 
+    const HoldDecision hold = ComputerPlayer::ChooseHolds(game, random);
     std::string held;
-    {
-        Game game(random, pacer);
-        SetUp(game, situation);
-        ComputerPlayer(game).CompChooseHolds();
+    if (hold.DrawnPosition != 0) {
+        held = "R"; // one die at random: which one is chance
+    } else {
         for (int k = 1; k <= DiceCount; ++k)
-            if (game.Dice[k].Held)
+            if (hold.Holds(k))
                 held += (held.empty() ? "" : ",") + std::to_string(k);
-        if (random.Draws > 0)
-            held = "R";
-        else if (held.empty())
+        if (held.empty())
             held = "-";
     }
-    // Each decision starts from the same situation on a fresh game.
-    const auto written = [&](bool (ComputerPlayer::*decision)()) {
-        Game game(random, pacer);
-        SetUp(game, situation);
-        const TScoreSheet before = game.Sheets[1];
-        (ComputerPlayer(game).*decision)();
-        return Written(before, game.Sheets[1]);
-    };
-    const std::string chosen = written(&ComputerPlayer::CompChooseCategory);
-    const std::string immediate = written(&ComputerPlayer::WriteImmediate);
-    return "H " + held + " C " + chosen + " I " + immediate;
+    return "H " + held + " C " + Written(game, ComputerPlayer::ChooseCategory(game)) + " I " +
+           Written(game, ComputerPlayer::ImmediateWrite(game));
 }
 
 } // namespace

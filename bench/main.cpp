@@ -5,8 +5,10 @@
 #include <cstring>
 #include <iostream>
 
-static const char Usage[] = "usage: quobble-sim games N [--seed S]\n"
-                            "       quobble-sim decide < situations\n";
+static const char Usage[] = "usage: quobble-sim games N [--seed S] [--perfect SEATS]\n"
+                            "       quobble-sim decide < situations\n"
+                            "       quobble-sim best < situations\n"
+                            "       quobble-sim value [--standard] [--threads T]\n";
 
 // A whole decimal number without sign or trailing text; false otherwise.
 static bool ParseCount(const char* text, std::uint64_t& value) {
@@ -21,18 +23,61 @@ static bool ParseCount(const char* text, std::uint64_t& value) {
     return true;
 }
 
+// Seats 1..4 as a comma-separated list ("1" or "1,3"), each at most once, into bits 1..4.
+static bool ParseSeats(const char* text, unsigned& seats) {
+    seats = 0;
+    for (;;) {
+        if (*text < '1' || *text > '4' || (seats >> (*text - '0')) & 1u)
+            return false;
+        seats |= 1u << (*text - '0');
+        ++text;
+        if (*text == '\0')
+            return true;
+        if (*text++ != ',')
+            return false;
+    }
+}
+
 int main(int argc, char* argv[]) {
     if (argc == 2 && std::strcmp(argv[1], "decide") == 0)
         return RunDecide(std::cin, std::cout, std::cerr);
 
+    if (argc >= 2 && std::strcmp(argv[1], "value") == 0) {
+        PerfectPlay::Rules rules = PerfectPlay::Rules::Quobble;
+        std::uint64_t threads = 1;
+        bool ok = true;
+        for (int k = 2; k < argc && ok; ++k) {
+            if (std::strcmp(argv[k], "--standard") == 0)
+                rules = PerfectPlay::Rules::Standard;
+            else if (std::strcmp(argv[k], "--threads") == 0 && k + 1 < argc)
+                ok = ParseCount(argv[++k], threads) && threads >= 1 && threads <= 64;
+            else
+                ok = false;
+        }
+        if (ok)
+            return RunValue(rules, int(threads), std::cout);
+    }
+    if (argc == 2 && std::strcmp(argv[1], "best") == 0)
+        return RunBest(std::cin, std::cout, std::cerr);
+
     if (argc >= 3 && std::strcmp(argv[1], "games") == 0) {
         std::uint64_t games = 0;
         std::uint64_t seed = 1;
+        unsigned perfectSeats = 0;
+        bool seeded = false;
         bool ok = ParseCount(argv[2], games) && games > 0 && games <= (1ull << 40);
-        if (argc == 5 && ok)
-            ok = std::strcmp(argv[3], "--seed") == 0 && ParseCount(argv[4], seed);
-        else if (argc != 3)
-            ok = false;
+        for (int k = 3; k < argc && ok; k += 2) {
+            if (k + 1 >= argc)
+                ok = false;
+            else if (std::strcmp(argv[k], "--seed") == 0 && !seeded)
+                ok = seeded = ParseCount(argv[k + 1], seed);
+            else if (std::strcmp(argv[k], "--perfect") == 0 && perfectSeats == 0)
+                ok = ParseSeats(argv[k + 1], perfectSeats);
+            else
+                ok = false;
+        }
+        if (ok && perfectSeats != 0)
+            return RunPerfectGames(std::int64_t(games), seed, perfectSeats, std::cout);
         if (ok)
             return RunGames(std::int64_t(games), seed, std::cout);
     }

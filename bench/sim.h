@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <iosfwd>
 
+#include "perfectplay.h"
+
 // Plays the games with four computer seats, one seed, nothing shown and no pauses, and
 // prints the speed and the spread of the results. Returns the exit code.
 int RunGames(std::int64_t games, std::uint64_t seed, std::ostream& out);
@@ -11,3 +13,19 @@ int RunGames(std::int64_t games, std::uint64_t seed, std::ostream& out);
 // malformed line is reported on `err` by its number and skipped. Returns the exit code:
 // 1 when any line was malformed, else 0.
 int RunDecide(std::istream& in, std::ostream& out, std::ostream& err);
+
+// Computes the perfect-play table and prints the expected final points of a new seat and
+// the seconds the table took. Returns the exit code.
+int RunValue(PerfectPlay::Rules rules, int threads, std::ostream& out);
+
+// Answers one situation a line from `in` (the 19 integers `decide` reads, throws left 0 to
+// 2, and perhaps the round 1 to 14) with the best move by perfect play and the runner-up;
+// a malformed line is reported on `err` by its number and skipped. Returns the exit code:
+// 1 when any line was malformed, else 0.
+int RunBest(std::istream& in, std::ostream& out, std::ostream& err);
+
+// Plays the games with the seats in `perfectSeats` (bit p for seat p) by perfect play and
+// the others by the computer player, and prints per kind of seat the spread of the final
+// points and the share of games won. Returns the exit code.
+int RunPerfectGames(std::int64_t games, std::uint64_t seed, unsigned perfectSeats,
+                    std::ostream& out);

@@ -1,47 +1,71 @@
 #include "computerplayer.h"
 
+namespace {
+
 // The combinations written as soon as they show, in the order they are tried. A big street
 // also shows a small street, so with BigStreet used it goes into an open SmallStreet.
-static constexpr int ImmediateCategories[] = {Category::Quobble, Category::FullHouse,
-                                              Category::BigStreet, Category::SmallStreet};
+constexpr int ImmediateCategories[] = {Category::Quobble, Category::FullHouse, Category::BigStreet,
+                                       Category::SmallStreet};
 
 // The bits of categories from..to in a mask where bit c stands for category c.
-static constexpr unsigned Categories(int from, int to) {
+constexpr unsigned Categories(int from, int to) {
     return ((1u << (to + 1)) - 1) & ~((1u << from) - 1);
 }
 
-void ComputerPlayer::PlayTurn() {
-    GameView& view = game_.View();
-    Pacer& pacer = game_.GamePacer();
-    view.DisarmComputerTurn();
-    const unsigned unwritten = Unwritten();
-    // Each pass throws once, so the third one always ends the turn; the bound is a guard.
-    for (int pass = ThrowsPerTurn; pass > 0; --pass) {
-        game_.ThrowDice();
-        view.RepaintThrowsLeft();
-        pacer.Pause(PauseMs);
-        const Hand hand = Look(unwritten);
-        if (WriteImmediate(hand)) {
-            game_.NextPlayer();
-            return;
-        }
-        if (game_.ThrowsLeft > 0) {
-            CompChooseHolds(hand);
-            pacer.Pause(PauseMs);
-        } else {
-            // The turn is passed on whether or not a category took the dice.
-            CompChooseCategory(hand);
-            game_.NextPlayer();
-            return;
-        }
+// What one decision reads of the dice as they lie: the faces, counted once, where each
+// face lies, and the categories the seat may still write for them.
+struct Hand {
+    FaceCounts Counts;
+    std::array<unsigned, 7> At{}; // At[f]: bit k set while die k shows face f
+    unsigned Open = 0;            // bit c set while category c may take the dice
+    qint32 QuobbleCell = -1;
+
+    bool IsOpen(int category) const { return (Open >> category) & 1u; }
+    int Value(int category) const { return ::CategoryValue(category, Counts, QuobbleCell); }
+    // A group of this face is worth keeping: its upper category, the five of a kind, or a
+    // four or three of a kind can still take it.
+    bool Wanted(int face) const {
+        return IsOpen(face) || IsOpen(Category::Quobble) || IsOpen(Category::FourPasch) ||
+               IsOpen(Category::ThreePasch);
     }
+    // The leftmost die showing the face, as a position bit; 0 when none shows it.
+    unsigned Leftmost(int face) const { return At[face] & (0u - At[face]); }
+};
+
+// The categories whose cells are unwritten (bit c). The sheet does not change within a turn
+// until its one write, so a turn reads it once.
+unsigned Unwritten(const TScoreSheet& sheet) {
+    unsigned unwritten = 0;
+    for (int c = Category::One; c <= Category::Six; ++c)
+        unwritten |= unsigned(sheet[CellOfCategory(c)] == -1) << c;
+    for (int c = Category::ThreePasch; c <= Category::Chance; ++c)
+        unwritten |= unsigned(sheet[CellOfCategory(c)] == -1) << c;
+    return unwritten;
 }
 
-bool ComputerPlayer::WriteImmediate() {
-    return WriteImmediate(Look());
+const TScoreSheet& SheetOf(const Game& game) {
+    return game.Sheets[game.CurrPlayer];
 }
 
-bool ComputerPlayer::WriteImmediate(const Hand& hand) {
+Hand Look(const Game& game, unsigned unwritten) {
+    Hand hand;
+    hand.Counts = game.Counts();
+    for (int k = 1; k <= DiceCount; ++k)
+        hand.At[game.Dice[k].Value] |= 1u << k;
+    const TScoreSheet& sheet = SheetOf(game);
+    // An unwritten cell is open; the Quobble cell has its own rule for the second 150.
+    hand.Open = unwritten & ~(1u << Category::Quobble);
+    if (::CategoryOpen(Category::Quobble, sheet, hand.Counts))
+        hand.Open |= 1u << Category::Quobble;
+    hand.QuobbleCell = sheet.Category(Category::Quobble);
+    return hand;
+}
+
+Hand Look(const Game& game) {
+    return Look(game, Unwritten(SheetOf(game)));
+}
+
+WriteDecision ImmediateWrite(const Hand& hand) {
     const auto qualifies = [&hand](int category) {
         return hand.IsOpen(category) && hand.Value(category) > 0;
     };
@@ -51,28 +75,20 @@ bool ComputerPlayer::WriteImmediate(const Hand& hand) {
                          : qualifies(ImmediateCategories[2]) ? ImmediateCategories[2]
                          : qualifies(ImmediateCategories[3]) ? ImmediateCategories[3]
                                                              : 0;
-    if (category == 0)
-        return false;
-    game_.PlaceScore(game_.CurrPlayer, category);
-    return true;
-}
-
-void ComputerPlayer::CompChooseHolds() {
-    CompChooseHolds(Look());
+    return {category};
 }
 
 // The first rule that applies decides: high dice when only Chance is left, the draw to a
 // big street, then the largest group of equal faces (higher faces first within a size),
 // then the highest open upper category, and a single random die as the last resort.
-void ComputerPlayer::CompChooseHolds(const Hand& hand) {
-    game_.Random().Reseed();
+HoldDecision ChooseHolds(const Hand& hand, RandomSource& random) {
+    random.Reseed();
     const std::array<int, 7>& n = hand.Counts.N;
+    HoldDecision hold;
 
     if (!(hand.Open & Categories(Category::One, Category::Quobble))) {
-        HoldAllOfFace(6);
-        HoldAllOfFace(5);
-        HoldAllOfFace(4);
-        return;
+        hold.Positions = hand.At[6] | hand.At[5] | hand.At[4];
+        return hold;
     }
 
     // A small street shows: keep one die of each face of its run and throw the fifth.
@@ -83,8 +99,8 @@ void ComputerPlayer::CompChooseHolds(const Hand& hand) {
                 continue;
             for (int face = 1; face <= 6; ++face)
                 if ((run >> face) & 1u)
-                    HoldOneOfFace(face);
-            return;
+                    hold.Positions |= hand.Leftmost(face);
+            return hold;
         }
     }
 
@@ -93,8 +109,8 @@ void ComputerPlayer::CompChooseHolds(const Hand& hand) {
     const int most = hand.Counts.MaxSame;
     for (int face = 6; face >= 1 && most == 5; --face) {
         if (n[face] == 5 && hand.Wanted(face)) {
-            HoldAllOfFace(face);
-            return;
+            hold.Positions = hand.At[face];
+            return hold;
         }
     }
 
@@ -102,19 +118,17 @@ void ComputerPlayer::CompChooseHolds(const Hand& hand) {
         if (n[face] != 4)
             continue;
         if (hand.Wanted(face)) {
-            HoldAllOfFace(face);
-            return;
+            hold.Positions = hand.At[face];
+            return hold;
         }
         if (hand.IsOpen(Category::FullHouse)) {
             // All four of the group stay with the odd die: the remaining throws of the
             // turn change nothing.
-            for (int k = 1; k <= DiceCount; ++k)
-                if (game_.Dice[k].Value == face)
-                    HoldDie(k);
+            hold.Positions = hand.At[face];
             for (int single = 6; single >= 1; --single)
                 if (n[single] == 1)
-                    HoldAllOfFace(single);
-            return;
+                    hold.Positions |= hand.At[single];
+            return hold;
         }
     }
 
@@ -122,25 +136,25 @@ void ComputerPlayer::CompChooseHolds(const Hand& hand) {
         if (n[face] != 3)
             continue;
         if (hand.Wanted(face)) {
-            HoldAllOfFace(face);
-            return;
+            hold.Positions = hand.At[face];
+            return hold;
         }
         if (hand.IsOpen(Category::FullHouse)) {
-            HoldAllOfFace(face);
+            hold.Positions = hand.At[face];
             for (int other = 6; other >= 1; --other) {
                 if (n[other] == 1 || n[other] == 2) {
-                    HoldAllOfFace(other);
+                    hold.Positions |= hand.At[other];
                     break;
                 }
             }
-            return;
+            return hold;
         }
     }
 
     for (int face = 6; face >= 1 && most >= 2; --face) {
         if (n[face] == 2 && hand.Wanted(face)) {
-            HoldAllOfFace(face);
-            return;
+            hold.Positions = hand.At[face];
+            return hold;
         }
     }
 
@@ -148,26 +162,23 @@ void ComputerPlayer::CompChooseHolds(const Hand& hand) {
     // nothing is held and all five dice go again.
     for (int face = 6; face >= 1; --face) {
         if (hand.IsOpen(face)) {
-            HoldAllOfFace(face);
-            return;
+            hold.Positions = hand.At[face];
+            return hold;
         }
     }
 
-    HoldDie(game_.Random().Below(DiceCount) + 1);
-}
-
-bool ComputerPlayer::CompChooseCategory() {
-    return CompChooseCategory(Look());
+    hold.DrawnPosition = random.Below(DiceCount) + 1;
+    hold.Hold(hold.DrawnPosition);
+    return hold;
 }
 
 // An upper category for a group of three or more, else the open category worth the most
 // (Chance never competes, equal values go to the later category), else an upper category
 // given up before a lower one.
-bool ComputerPlayer::CompChooseCategory(const Hand& hand) {
-    const int player = game_.CurrPlayer;
+WriteDecision ChooseCategory(const Hand& hand) {
     for (int face = 6; face >= 1; --face)
         if (hand.Counts.N[face] >= 3 && hand.IsOpen(face))
-            return game_.PlaceScore(player, face);
+            return {face};
 
     int best = Category::One;
     int bestValue = 0;
@@ -181,69 +192,73 @@ bool ComputerPlayer::CompChooseCategory(const Hand& hand) {
         }
     }
     if (bestValue != 0 && hand.IsOpen(best))
-        return game_.PlaceScore(player, best);
+        return {best};
 
     for (int c = Category::One; c <= Category::Six; ++c)
         if (hand.IsOpen(c))
-            return game_.PlaceScore(player, c);
+            return {c};
     for (int c = Category::Chance; c >= Category::ThreePasch; --c)
         if (hand.IsOpen(c))
-            return game_.PlaceScore(player, c);
-    return false;
+            return {c};
+    return {};
 }
 
-void ComputerPlayer::HoldAllOfFace(int face) {
+} // namespace
+
+void ComputerPlayer::PlayTurn() {
     GameView& view = game_.View();
-    for (int k = 1; k <= DiceCount; ++k) {
-        TDie& die = game_.Dice[k];
-        if (die.Value == face) {
-            die.Held = true;
-            view.ShowDie(k, die);
+    Pacer& pacer = game_.GamePacer();
+    view.DisarmComputerTurn();
+    const unsigned unwritten = Unwritten(SheetOf(game_));
+    // Each pass throws once, so the third one always ends the turn; the bound is a guard.
+    for (int pass = ThrowsPerTurn; pass > 0; --pass) {
+        game_.ThrowDice();
+        view.RepaintThrowsLeft();
+        pacer.Pause(PauseMs);
+        const Hand hand = Look(game_, unwritten);
+        if (const WriteDecision write = ::ImmediateWrite(hand); !write.None()) {
+            game_.PlaceScore(game_.CurrPlayer, write.Category);
+            game_.NextPlayer();
+            return;
         }
-    }
-    // The turn holds the thread: the holds must be on screen before the pause.
-    view.RepaintDice();
-}
-
-void ComputerPlayer::HoldDie(int position) {
-    TDie& die = game_.Dice[position];
-    die.Held = true;
-    game_.View().ShowDie(position, die);
-    game_.View().RepaintDice();
-}
-
-void ComputerPlayer::HoldOneOfFace(int face) {
-    for (int k = 1; k <= DiceCount; ++k) {
-        if (game_.Dice[k].Value == face) {
-            HoldDie(k);
+        if (game_.ThrowsLeft > 0) {
+            game_.ApplyHold(::ChooseHolds(hand, game_.Random()));
+            pacer.Pause(PauseMs);
+        } else {
+            // The turn is passed on whether or not a category took the dice.
+            if (const WriteDecision write = ::ChooseCategory(hand); !write.None())
+                game_.PlaceScore(game_.CurrPlayer, write.Category);
+            game_.NextPlayer();
             return;
         }
     }
 }
 
-unsigned ComputerPlayer::Unwritten() const {
-    const TScoreSheet& sheet = Sheet();
-    unsigned unwritten = 0;
-    for (int c = Category::One; c <= Category::Six; ++c)
-        unwritten |= unsigned(sheet[CellOfCategory(c)] == -1) << c;
-    for (int c = Category::ThreePasch; c <= Category::Chance; ++c)
-        unwritten |= unsigned(sheet[CellOfCategory(c)] == -1) << c;
-    return unwritten;
+HoldDecision ComputerPlayer::ChooseHolds(const Game& game, RandomSource& random) {
+    return ::ChooseHolds(Look(game), random);
 }
 
-ComputerPlayer::Hand ComputerPlayer::Look(unsigned unwritten) const {
-    Hand hand;
-    hand.Counts = game_.Counts();
-    const TScoreSheet& sheet = Sheet();
-    // An unwritten cell is open; the Quobble cell has its own rule for the second 150.
-    hand.Open = unwritten & ~(1u << Category::Quobble);
-    if (::CategoryOpen(Category::Quobble, sheet, hand.Counts))
-        hand.Open |= 1u << Category::Quobble;
-    hand.QuobbleCell = sheet.Category(Category::Quobble);
-    return hand;
+WriteDecision ComputerPlayer::ChooseCategory(const Game& game) {
+    return ::ChooseCategory(Look(game));
 }
 
-bool ComputerPlayer::Hand::Wanted(int face) const {
-    return IsOpen(face) || IsOpen(Category::Quobble) || IsOpen(Category::FourPasch) ||
-           IsOpen(Category::ThreePasch);
+WriteDecision ComputerPlayer::ImmediateWrite(const Game& game) {
+    return ::ImmediateWrite(Look(game));
+}
+
+void ComputerPlayer::CompChooseHolds() {
+    game_.ApplyHold(ChooseHolds(game_, game_.Random()));
+}
+
+bool ComputerPlayer::CompChooseCategory() {
+    const WriteDecision write = ChooseCategory(game_);
+    return !write.None() && game_.PlaceScore(game_.CurrPlayer, write.Category);
+}
+
+bool ComputerPlayer::WriteImmediate() {
+    const WriteDecision write = ImmediateWrite(game_);
+    if (write.None())
+        return false;
+    game_.PlaceScore(game_.CurrPlayer, write.Category);
+    return true;
 }

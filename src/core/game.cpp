@@ -3,6 +3,8 @@
 #include "nullview.h"
 #include "storageerror.h"
 
+#include <QStringList>
+
 static NullGameView noView;
 
 static bool IsSeat(int player) {
@@ -82,6 +84,18 @@ void Game::ToggleHold(int position) {
     view_->RepaintDie(position);
 }
 
+void Game::ApplyHold(const HoldDecision& hold) {
+    for (int k = 1; k <= DiceCount; ++k) {
+        TDie& die = Dice[k];
+        const bool held = hold.Holds(k) && die.Value >= 1;
+        if (die.Held != held) {
+            die.Held = held;
+            view_->ShowDie(k, die);
+        }
+    }
+    view_->RepaintDice();
+}
+
 int Game::CountFace(int face) const {
     int count = 0;
     for (int k = 1; k <= DiceCount; ++k)
@@ -115,23 +129,10 @@ bool Game::PlaceScore(int player, int category) {
         return false;
     TScoreSheet& sheet = Sheets[player];
     qint32& cell = sheet.Category(category);
-    const FaceCounts counts = Counts();
-    if (category == Category::Quobble) {
-        if (cell != -1 && cell != QuobblePoints)
-            return false;
-        const bool fiveOfAKind = counts.MaxSame == DiceCount;
-        if (cell == QuobblePoints) {
-            if (fiveOfAKind)
-                cell = SecondQuobblePoints;
-            // Otherwise the cell stays 50 and the turn is still used.
-        } else {
-            cell = fiveOfAKind ? QuobblePoints : 0;
-        }
-    } else {
-        if (cell != -1)
-            return false;
-        cell = ::CategoryValue(category, counts, sheet.Category(Category::Quobble));
-    }
+    // A Quobble cell at 50 takes a second five of a kind, and accepts other dice unchanged.
+    if (cell != -1 && !(category == Category::Quobble && cell == QuobblePoints))
+        return false;
+    cell = WrittenValue(category, Counts(), sheet);
     // ShowPlayerColumn totals the sheet before it shows it; nothing happens in between, so
     // a separate CalcTotals here would only total the same sheet twice.
     ShowPlayerColumn(player);
@@ -209,15 +210,32 @@ void Game::EndGame() {
     view_->RepaintWindow();
     pacer_.Pause(WinnerPauseMs);
     // A table that cannot be stored must not strand the players on a finished game: the
-    // first failure stops the entries and is reported once, and the hand-back still runs.
+    // first failure stops the entries and is reported once, with every result that was
+    // not stored so the players can note it, and the hand-back still runs.
     if (highscores_) {
-        try {
-            for (int p = 1; p <= SeatCount; ++p)
-                if (Players[p].Human)
-                    highscores_->AddHighscore(Sheets[p][Cell::Points], Players[p].Name);
-        } catch (const StorageError& error) {
-            view_->ReportError(error.Message);
+        QStringList unstored;
+        QString failure;
+        for (int p = 1; p <= SeatCount; ++p) {
+            if (!Players[p].Human)
+                continue;
+            const int points = Sheets[p][Cell::Points];
+            if (failure.isEmpty()) {
+                try {
+                    highscores_->AddHighscore(points, Players[p].Name);
+                    continue;
+                } catch (const StorageError& error) {
+                    failure = error.Message;
+                }
+            }
+            unstored << QStringLiteral("%1: %2 Punkte").arg(Players[p].Name).arg(points);
         }
+        const QString notice = highscores_->TakeNotice();
+        if (!notice.isEmpty())
+            view_->ReportError(notice);
+        if (!failure.isEmpty())
+            view_->ReportError(failure +
+                               QStringLiteral("\n\nDiese Ergebnisse wurden nicht gespeichert:\n") +
+                               unstored.join(QLatin1Char('\n')));
     }
     view_->ReturnToStartWindow();
 }

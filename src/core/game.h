@@ -1,5 +1,6 @@
 #pragma once
 
+#include "decision.h"
 #include "scoring.h"
 #include "seams.h"
 #include "types.h"
@@ -40,6 +41,10 @@ public:
     void ClearDice();
     // Holds or frees a die that has been thrown in this turn; ignored for a blank die.
     void ToggleHold(int position);
+    // Holds exactly the decided dice, shows each die whose hold changed and repaints the
+    // dice at once (a computer turn pauses right after its decision). A blank die is
+    // never held.
+    void ApplyHold(const HoldDecision& hold);
 
     // --- Questions about the dice and the current seat's sheet (they change nothing) ---
 

@@ -1,8 +1,10 @@
 #include "highscores.h"
 
 #include <QLocale>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -68,39 +70,75 @@ void HighscoreTable::InsertSorted(QStringList& list, const QString& text,
     list.insert(at, text);
 }
 
-void HighscoreTable::LoadHighscores() {
-    // Check pass: one malformed value turns the whole stored table into defaults.
-    for (int n = 1; n <= HighscorePlaces; ++n) {
-        if (IsMalformed(storage_.ReadValue(ValueName(n)))) {
-            storage_.DeleteKey();
-            storage_.CreateKey();
-            break; // every later value is gone and reads as missing
-        }
-    }
-
-    // Fill pass. The list is complete before anything is written, so a failed write of
-    // the defaults still leaves ten places to show and to add to.
-    QStringList entries;
-    HighscoreStorage::Values defaults;
+HighscoreTable::Reading HighscoreTable::ReadStored() {
+    Reading reading;
+    int missing = 0;
+    QStringList texts;
     for (int n = 1; n <= HighscorePlaces; ++n) {
         const QString name = ValueName(n);
-        QString text = DefaultEntry();
         if (!storage_.ValueExists(name)) {
-            defaults.emplace_back(name, DefaultEntry());
-        } else {
-            const std::optional<QString> value = storage_.ReadValue(name);
-            // Only another copy of the game changing the table since the check pass can
-            // make a value malformed here; its place counts as a default one for now.
-            if (!IsMalformed(value))
-                text = *value;
+            ++missing;
+            texts << DefaultEntry();
+            continue;
         }
-        InsertSorted(entries, text, collator_);
+        const std::optional<QString> value = storage_.ReadValue(name);
+        if (IsMalformed(value)) {
+            reading.reset = true;
+            break;
+        }
+        texts << *value;
     }
-    entries_ = entries;
-    ParseHighscores();
+    reading.missing = missing > 0;
+    if (reading.reset) {
+        texts.clear();
+        for (int n = 0; n < HighscorePlaces; ++n)
+            texts << DefaultEntry();
+        reading.missing = false;
+    }
+    for (const QString& text : std::as_const(texts))
+        InsertSorted(reading.entries, text, collator_);
+    return reading;
+}
 
-    if (!defaults.empty())
-        storage_.WriteValues(defaults);
+void HighscoreTable::KeepDamaged(const Reading& reading) {
+    if (!reading.reset && !reading.missing)
+        return;
+    // A new or cleared table has nothing to keep; anything else that needs a repair has
+    // lost something, perhaps only its section's name, and is kept as it was.
+    const QString copy = storage_.KeepDamagedCopy();
+    if (copy.isEmpty())
+        return;
+    const QString what = reading.reset ? QStringLiteral("Die Highscore-Liste war beschädigt und "
+                                                        "wurde zurückgesetzt.")
+                                       : QStringLiteral("Die Highscore-Liste war unvollständig "
+                                                        "und wurde ergänzt.");
+    notice_ =
+        copy.isEmpty() ? what : what + QStringLiteral(" Die alte Datei liegt unter %1.").arg(copy);
+}
+
+void HighscoreTable::LoadHighscores() {
+    Reading reading = ReadStored();
+    if (reading.reset || reading.missing) {
+        // Another copy may be storing a result right now: the repair is decided again on
+        // what is stored once the lock is held, and written before it is let go.
+        const std::unique_ptr<HighscoreStorage::Lock> lock = storage_.LockTable();
+        reading = ReadStored();
+        if (reading.reset || reading.missing) {
+            // The list is complete before anything is written, so failed defaults still
+            // leave ten places to show and to add to; a failed reset leaves what was shown.
+            if (!reading.reset) {
+                entries_ = reading.entries;
+                ParseHighscores();
+            }
+            KeepDamaged(reading);
+            HighscoreStorage::Values values;
+            for (int n = 1; n <= HighscorePlaces; ++n)
+                values.emplace_back(ValueName(n), reading.entries.at(HighscorePlaces - n));
+            storage_.WriteValues(values);
+        }
+    }
+    entries_ = reading.entries;
+    ParseHighscores();
 }
 
 void HighscoreTable::ParseHighscores() {
@@ -108,6 +146,7 @@ void HighscoreTable::ParseHighscores() {
     for (int n = 1; n <= HighscorePlaces; ++n) {
         const QString& text = entries_.at(HighscorePlaces - n);
         const std::optional<int> score = ScorePart(text);
+        HScore[n] = THScore();
         if (!score)
             continue;
         HScore[n].Score = *score;
@@ -127,15 +166,47 @@ void HighscoreTable::AddHighscore(int score, const QString& name) {
     // Without the lock, two copies that each add to the table they loaded earlier would
     // each save their own ten texts, and the later save would erase the other's result.
     const std::unique_ptr<HighscoreStorage::Lock> lock = storage_.LockTable();
-    LoadHighscores();
-    InsertSorted(entries_, EntryText(score, name), collator_);
-    entries_.removeFirst();
-    SaveHighscores();
+    const Reading reading = ReadStored();
+    KeepDamaged(reading);
+    QStringList entries = reading.entries;
+    InsertSorted(entries, EntryText(score, name), collator_);
+    entries.removeFirst();
+    HighscoreStorage::Values values;
+    for (int n = 1; n <= HighscorePlaces; ++n)
+        values.emplace_back(ValueName(n), entries.at(HighscorePlaces - n));
+    storage_.WriteValues(values);
+    entries_ = entries;
+    ParseHighscores();
 }
 
 void HighscoreTable::ClearHighscores() {
+    const std::unique_ptr<HighscoreStorage::Lock> lock = storage_.LockTable();
     if (!storage_.KeyExists())
         return;
     storage_.DeleteKey();
     storage_.CreateKey();
+}
+
+QString HighscoreTable::TakeNotice() {
+    return std::exchange(notice_, QString());
+}
+
+QString FitName(const QString& typed, int limit) {
+    QString clean;
+    clean.reserve(typed.size());
+    for (const QChar ch : typed) {
+        // Control characters and the line and paragraph separators break a row apart.
+        const QChar::Category category = ch.category();
+        if (category == QChar::Other_Control || category == QChar::Separator_Line ||
+            category == QChar::Separator_Paragraph)
+            continue;
+        clean += ch;
+    }
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, clean);
+    int counted = 0;
+    for (qsizetype at = graphemes.toNextBoundary(); at > 0; at = graphemes.toNextBoundary()) {
+        if (++counted == limit)
+            return clean.left(at);
+    }
+    return clean;
 }

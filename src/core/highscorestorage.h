@@ -22,6 +22,9 @@ public:
 
     virtual ~HighscoreStorage() = default;
 
+    // The reads below see the store as it is now; another copy of the game may change it
+    // between two of them unless the lock is held.
+    // @throws StorageError when the store exists but cannot be read.
     virtual bool KeyExists() = 0;
     // Removes the key with all its values; nothing happens when it does not exist.
     // @throws StorageError when the change cannot be stored.
@@ -34,10 +37,14 @@ public:
     // The text of a value; empty text when the value does not exist, and nothing when the
     // stored value is not text.
     virtual std::optional<QString> ReadValue(const QString& name) = 0;
-    // Writes the values into the key (creating it when missing) and stores them as one
-    // step: afterwards either all of them are stored or none of them.
+    // Makes the key hold exactly these values (creating it when missing) as one step:
+    // afterwards the store holds either all of them or what it held before, unchanged.
     // @throws StorageError when they cannot be stored; the message names the store and why.
     virtual void WriteValues(const Values& values) = 0;
+    // Keeps a copy of the stored table beside it before a repair overwrites it, and returns
+    // where the copy lies for the players' eyes; empty when there is nothing to keep.
+    // @throws StorageError when the copy cannot be made.
+    virtual QString KeepDamagedCopy() = 0;
     // Waits until no other copy of the game holds the table's lock, then holds it.
     // @throws StorageError when the lock cannot be had in reasonable time.
     virtual std::unique_ptr<Lock> LockTable() = 0;

@@ -41,6 +41,11 @@ constexpr int BonusPoints = 35;
 // is worth 50 while quobbleCell is -1 and 150 while it holds 50.
 inline int CategoryValue(int category, const FaceCounts& counts, qint32 quobbleCell);
 
+// The value the category's cell holds once the dice are written into it: the category's
+// value, except that a Quobble cell at 50 stays 50 for dice without five of a kind (the
+// turn is used, no category closes). Expects a cell that takes the write.
+inline int WrittenValue(int category, const FaceCounts& counts, const TScoreSheet& sheet);
+
 // Whether the sheet may still take category c for the dice: an open cell, or a Quobble
 // cell at 50 while the dice show five of a kind. False outside 1..13.
 inline bool CategoryOpen(int category, const TScoreSheet& sheet, const FaceCounts& counts);
@@ -119,6 +124,14 @@ inline int CategoryValue(int category, const FaceCounts& counts, qint32 quobbleC
     default:
         return 0;
     }
+}
+
+inline int WrittenValue(int category, const FaceCounts& counts, const TScoreSheet& sheet) {
+    const qint32 quobbleCell = sheet.Category(Category::Quobble);
+    if (category == Category::Quobble && quobbleCell == QuobblePoints &&
+        counts.MaxSame != DiceCount)
+        return QuobblePoints;
+    return CategoryValue(category, counts, quobbleCell);
 }
 
 inline bool CategoryOpen(int category, const TScoreSheet& sheet, const FaceCounts& counts) {

@@ -63,4 +63,7 @@ public:
     // Enters one result into the table and stores it.
     // @throws StorageError when the table cannot be stored.
     virtual void AddHighscore(int score, const QString& name) = 0;
+    // What the players must hear of although every result was stored (a damaged table
+    // that was kept and repaired on the way). Empty when there is nothing.
+    virtual QString TakeNotice() { return QString(); }
 };

@@ -21,7 +21,7 @@ FlatButton::FlatButton(const QString& text, QColor textColour, Trigger trigger, 
 
 void FlatButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const bool sunken = pressed_ && (hovered_ || trigger_ == Trigger::AnyRelease);
+    const bool sunken = pressed_ && hovered_;
     if (hovered_ || sunken) {
         const QRect r = rect(); // right() and bottom() are the last pixels themselves
         const QColor light(255, 255, 255);
@@ -58,7 +58,9 @@ void FlatButton::mouseReleaseEvent(QMouseEvent* event) {
     pressed_ = false;
     update();
     const bool inside = rect().contains(event->position().toPoint());
-    if (trigger_ == Trigger::AnyRelease || inside)
+    // A press taken back by moving off before the release does nothing: on this window
+    // one stray release would empty the high-score table or end the program.
+    if (inside)
         emit activated();
 }
 

@@ -12,7 +12,7 @@ class FlatButton : public QAbstractButton {
 public:
     enum class Trigger {
         LeftReleaseInside, // a left click, released over the button
-        AnyRelease,        // any mouse button pressed on it, released wherever
+        AnyReleaseInside,  // any mouse button pressed on it, released over it
     };
 
     FlatButton(const QString& text, QColor textColour, Trigger trigger, QWidget* parent);

@@ -1,5 +1,7 @@
 #include "gamewindow.h"
 
+#include "advicesource.h"
+#include "advicetip.h"
 #include "artwork.h"
 #include "bevelpanel.h"
 #include "computerplayer.h"
@@ -132,6 +134,11 @@ TfrmGame::TfrmGame(Game& game, Dialogs& dialogs, QWidget* parent)
     imgClear->setGeometry(556, 24, 29, 33);
 
     FormCreate();
+    adviceTip_ = new AdviceTip(game_, AdviceSource::Shared(), this);
+}
+
+void TfrmGame::SetAdviceSource(AdviceSource& source) {
+    adviceTip_->SetSource(source);
 }
 
 TfrmGame::~TfrmGame() {

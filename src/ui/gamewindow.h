@@ -9,6 +9,8 @@
 
 #include <array>
 
+class AdviceSource;
+class AdviceTip;
 class BevelPanel;
 class ClickLabel;
 class Dialogs;
@@ -29,6 +31,9 @@ public:
     // The delay between handing the turn to a computer seat and its turn (100 ms).
     void SetComputerDelay(int milliseconds) { tmrComp.setInterval(milliseconds); }
     bool ComputerTurnPending() const { return tmrComp.isActive(); }
+    // Where the best move shown on a right click comes from (the program's shared table
+    // unless a test puts its own).
+    void SetAdviceSource(AdviceSource& source);
     // Closes the window for good once the start window has taken over.
     void CloseForHandBack();
 
@@ -73,6 +78,7 @@ private:
     Game& game_;
     Dialogs& dialogs_;
     QTimer tmrComp;
+    AdviceTip* adviceTip_ = nullptr;
     bool handingBack_ = false;
     bool computerPlaying_ = false; // from the computer turn's timer event to its end
 

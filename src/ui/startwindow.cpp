@@ -21,7 +21,6 @@
 namespace {
 
 constexpr QRect PanelGeometry{20, 72, 261, 297};
-constexpr int MaxNameLength = 29;
 constexpr int ScoreRightEdge = 243;
 
 // A label of fixed text in the box the layout gives it. A heading stands in the middle of
@@ -47,10 +46,21 @@ QFont HeadingFont(qreal ratio) {
 }
 
 FlatButton* MenuButton(QWidget* parent, const QString& name, const QString& text, QRect geometry) {
-    auto* button = new FlatButton(text, Layout::Accent, FlatButton::Trigger::AnyRelease, parent);
+    auto* button =
+        new FlatButton(text, Layout::Accent, FlatButton::Trigger::AnyReleaseInside, parent);
     button->setObjectName(name);
     button->setGeometry(geometry);
     return button;
+}
+
+// A name as its row shows it: one longer than a player can type (a hand-edited table may
+// hold any length) cut to that length with an ellipsis, so that even a name of a million
+// characters shows at once and leaves the scores readable.
+QString NameToFit(const QString& name) {
+    const QString shown = FitName(name.left(1024));
+    return shown == FitName(name.left(1024), MaxNameLength + 1) && name.size() <= 1024
+               ? shown
+               : shown + QChar(0x2026);
 }
 
 } // namespace
@@ -118,7 +128,16 @@ void TfrmStart::BuildNewGamePanel() {
         edit->setObjectName(QStringLiteral("edtName%1").arg(seat));
         edit->setGeometry(52, rowY + 4, 193, 13);
         edit->setFrame(false);
-        edit->setMaxLength(MaxNameLength);
+        // The limit counts characters as a person sees them, and a pasted line break or tab
+        // would be stored and drawn over the next row: every change is fitted at once.
+        connect(edit, &QLineEdit::textChanged, edit, [edit](const QString& text) {
+            const QString fitted = FitName(text);
+            if (fitted != text) {
+                const int cursor = std::min<int>(edit->cursorPosition(), fitted.size());
+                edit->setText(fitted);
+                edit->setCursorPosition(cursor);
+            }
+        });
         // The typed name stands on the font's baseline, like every label; a line edit keeps
         // one pixel of its own above its text.
         const int top = Fonts::LineOf(edit->font()).ascent - edit->fontMetrics().ascent() - 1;
@@ -180,13 +199,18 @@ void TfrmStart::FormCreate() {
 }
 
 bool TfrmStart::OnStore(QWidget* parent, const std::function<void()>& operation) {
+    bool done = true;
     try {
         operation();
-        return true;
     } catch (const StorageError& error) {
         dialogs_.ShowError(parent, error.Message);
-        return false;
+        done = false;
     }
+    // A damaged table that was kept and repaired on the way is told once.
+    const QString notice = highscores_.TakeNotice();
+    if (done && !notice.isEmpty())
+        dialogs_.ShowError(parent, notice);
+    return done;
 }
 
 void TfrmStart::ShowNewGamePanel() {
@@ -252,12 +276,13 @@ void TfrmStart::ShowHighscores() {
     // A store that cannot be read leaves the panel as it was.
     if (!OnStore(this, [this] { highscores_.LoadHighscores(); }))
         return;
+    // Every row shows what the table holds now; an empty entry an empty row. A name too
+    // long for its row (a hand-edited table may hold any length) is cut to fit.
     for (int place = 1; place <= HighscorePlaces; ++place) {
-        lblH[place]->setText(highscores_.HScore[place].Name);
+        const bool empty = highscores_.Entries().at(HighscorePlaces - place).isEmpty();
+        lblH[place]->setText(empty ? QString() : NameToFit(highscores_.HScore[place].Name));
         FitToText(lblH[place]);
-    }
-    for (int place = 1; place <= HighscorePlaces; ++place) {
-        lblS[place]->setText(QString::number(highscores_.HScore[place].Score));
+        lblS[place]->setText(empty ? QString() : QString::number(highscores_.HScore[place].Score));
         FitToText(lblS[place]);
     }
     pnlHighscore->show();

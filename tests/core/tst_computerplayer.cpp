@@ -129,6 +129,32 @@ private slots:
             QCOMPARE(view.DiePictures[k].Held, game.Dice[k].Held);
     }
 
+    // The decisions only read the game: nothing is held, written or shown until the game
+    // applies them; a hold drawn at random names the die it drew.
+    void decisionsAreValues() {
+        Game game(random, pacer);
+        SeatUp(game, "HCHH");
+        SetSheet(game.Sheets[2], QStringLiteral("xxxxxx xxooox o"));
+        SetDice(game, "12456");
+        game.ThrowsLeft = 1;
+        const TScoreSheet before = game.Sheets[2];
+        random.Script({4});
+
+        const HoldDecision hold = ComputerPlayer::ChooseHolds(game, random);
+        QCOMPARE(hold.DrawnPosition, 4);
+        QVERIFY(hold.Holds(4) && !hold.Holds(3) && !hold.Holds(5));
+        QCOMPARE(random.Reseeds, 1);
+        QCOMPARE(ComputerPlayer::ChooseCategory(game).Category, int(Category::Chance));
+        SetDice(game, "22255");
+        QCOMPARE(ComputerPlayer::ImmediateWrite(game).Category, int(Category::FullHouse));
+
+        QCOMPARE(game.Sheets[2], before);
+        for (int k = 1; k <= DiceCount; ++k)
+            QVERIFY(!game.Dice[k].Held);
+        QCOMPARE(view.Log, QStringList());
+        QCOMPARE(random.Overruns, 0);
+    }
+
     void category_data() {
         QTest::addColumn<QString>("sheet");
         QTest::addColumn<QString>("dice");

@@ -144,6 +144,31 @@ private slots:
         QCOMPARE(view.Only({"repaint die"}), QStringList());
     }
 
+    // A decided hold is applied as a whole: exactly those dice held, each change shown, the
+    // dice repainted once; a blank die is never held.
+    void applyHold() {
+        Game game(random, pacer);
+        SeatUp(game, "HHHH");
+        game.NewGame();
+        HoldDecision hold;
+        hold.Hold(2);
+        game.ApplyHold(hold); // before the first throw
+        QVERIFY(!game.Dice[2].Held);
+
+        random.Script({1, 2, 3, 4, 5});
+        game.ThrowDice();
+        game.ToggleHold(1);
+        view.Log.clear();
+        hold.Hold(4);
+        game.ApplyHold(hold);
+        QCOMPARE(view.Log, QStringList({"dice 12*34*5"}));
+        for (int k = 1; k <= DiceCount; ++k) {
+            QCOMPARE(game.Dice[k].Held, k == 2 || k == 4);
+            QCOMPARE(view.DiePictures[k].Held, game.Dice[k].Held);
+        }
+        QCOMPARE(DiceString(game), QStringLiteral("12345"));
+    }
+
     void computerHoldsLastOneThrow() {
         Game game(random, pacer);
         SeatUp(game, "CCCC"); // seat kinds are only read, so seat 1 may play the computer here
@@ -318,7 +343,8 @@ private slots:
     }
 
     // Regression: a store that cannot be written must not leave the players stuck on a
-    // finished game. The first failure is reported once and the table is handed back.
+    // finished game, nor lose their results unseen. The first failure is reported once,
+    // with every result that was not stored, and the table is handed back.
     void failingHighscoreStillReturns() {
         Game game(random, pacer);
         SeatUp(game, "HHHH");
@@ -331,7 +357,10 @@ private slots:
         QCOMPARE(highscores.Calls, 2); // seats 3 and 4 are not tried after the failure
         QCOMPARE(highscores.Entries, QStringList({"0,Spieler 1"}));
         QCOMPARE(view.Only({"error", "return to start"}),
-                 QStringList({"error Quobble.ini: kein Speicherplatz", "return to start"}));
+                 QStringList({"error Quobble.ini: kein Speicherplatz\n\nDiese Ergebnisse wurden "
+                              "nicht gespeichert:\nSpieler 2: 0 Punkte\nSpieler 3: 0 Punkte\n"
+                              "Spieler 4: 0 Punkte",
+                              "return to start"}));
     }
 };
 

@@ -129,11 +129,13 @@ private slots:
         stored[3] = QString("");
         Store(storage, stored);
         HighscoreTable table(storage);
+        // Regression: an empty place kept whatever an earlier load had put there, so a
+        // panel opened again showed an entry twice.
         table.HScore[10] = {QStringLiteral("vorher"), 5};
         table.LoadHighscores();
         QCOMPARE(table.Entries().first(), QString());
-        QCOMPARE(table.HScore[10].Name, QStringLiteral("vorher"));
-        QCOMPARE(table.HScore[10].Score, 5);
+        QCOMPARE(table.HScore[10].Name, QString());
+        QCOMPARE(table.HScore[10].Score, 0);
 
         table.SaveHighscores();
         QCOMPARE(storage.Texts().at(9), QString());
@@ -243,8 +245,98 @@ private slots:
 
         table.AddHighscore(200, "Ich");
         QCOMPARE(storage.Texts().mid(0, 3), QStringList({"300,Andere", "200,Ich", Default}));
-        QCOMPARE(storage.WritesUnderLock, storage.Writes - 1); // all but the first load's
+        QCOMPARE(storage.WritesUnderLock, storage.Writes); // the first load's repair too
         QCOMPARE(storage.LocksHeld, 0);
+    }
+
+    // A repair is written under the lock, and a damaged table is kept before it is
+    // overwritten, with one notice that says where; a table that needs nothing is not
+    // written at all.
+    void repairsKeepTheDamagedTable_data() {
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<bool>("written");
+        QTest::addColumn<QString>("notice"); // its start; empty for none
+        QStringList whole = Defaults();
+        whole[0] = "312,Anna";
+        QStringList malformed = whole;
+        malformed[4] = "12,kaputt";
+        QStringList partial = whole;
+        partial[6] = "<missing>";
+        QTest::newRow("whole") << whole << false << QString();
+        QTest::newRow("malformed value") << malformed << true
+                                         << "Die Highscore-Liste war beschädigt und wurde "
+                                            "zurückgesetzt. Die alte Datei liegt unter Kopie 1.";
+        QTest::newRow("some values missing")
+            << partial << true
+            << "Die Highscore-Liste war unvollständig und wurde ergänzt. Die alte Datei liegt "
+               "unter Kopie 1.";
+        QTest::newRow("new table") << QStringList(10, "<missing>") << true << QString();
+    }
+    void repairsKeepTheDamagedTable() {
+        QFETCH(QStringList, stored);
+        QFETCH(bool, written);
+        QFETCH(QString, notice);
+        MemoryStorage storage;
+        Store(storage, stored);
+        HighscoreTable table(storage);
+        table.LoadHighscores();
+        QCOMPARE(storage.Writes, written ? 1 : 0);
+        QCOMPARE(storage.WritesUnderLock, storage.Writes);
+        QCOMPARE(storage.LocksTaken, written ? 1 : 0);
+        QCOMPARE(storage.DamagedCopies,
+                 notice.isEmpty() ? QList<QStringList>() : QList<QStringList>{stored});
+        QCOMPARE(table.TakeNotice(), notice);
+        QCOMPARE(table.TakeNotice(), QString()); // told once
+
+        // The next load finds a whole table: nothing more is written or kept.
+        table.LoadHighscores();
+        QCOMPARE(storage.Writes, written ? 1 : 0);
+        QCOMPARE(storage.DamagedCopies.size(), notice.isEmpty() ? 0 : 1);
+    }
+
+    // Regression: a damaged table found while adding a result was reset without a copy.
+    void addKeepsADamagedTableFirst() {
+        MemoryStorage storage;
+        QStringList stored = Defaults();
+        stored[2] = "<other>";
+        Store(storage, stored);
+        HighscoreTable table(storage);
+        table.AddHighscore(120, "Bert");
+        QCOMPARE(storage.DamagedCopies.size(), 1);
+        QCOMPARE(storage.DamagedCopies[0].at(2), QStringLiteral("<other>"));
+        QCOMPARE(storage.Texts().at(0), QStringLiteral("120,Bert"));
+        QVERIFY(table.TakeNotice().contains("Kopie 1"));
+    }
+
+    // Regression: the limit counted UTF-16 units and cut an emoji in half; pasted line
+    // breaks were stored and drawn over the next row.
+    void fitName_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("taken");
+        const QString a28(28, QLatin1Char('a'));
+        const QString emoji = QString::fromUtf8("\xF0\x9F\x8E\xB2"); // one die, two units
+        const QString family = QString::fromUtf8("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9");
+        const QString eAcute = QStringLiteral("e\u0301"); // a letter and its accent
+        QTest::newRow("plain") << "Spieler 1"
+                               << "Spieler 1";
+        QTest::newRow("emoji at the limit") << a28 + emoji << a28 + emoji;
+        QTest::newRow("emoji past the limit") << a28 + "b" + emoji << a28 + "b";
+        QTest::newRow("joined emoji at the limit") << a28 + family + "x" << a28 + family;
+        QTest::newRow("accent at the limit") << a28 + eAcute + "x" << a28 + eAcute;
+        QTest::newRow("twenty-nine emoji") << emoji.repeated(30) << emoji.repeated(29);
+        QTest::newRow("pasted line break") << "Anna\nBert"
+                                           << "AnnaBert";
+        QTest::newRow("tab and carriage return") << "\tAn\rna"
+                                                 << "Anna";
+        QTest::newRow("line separator") << QStringLiteral("An\u2028na") << "Anna";
+        QTest::newRow("blanks stay") << "  a  "
+                                     << "  a  ";
+    }
+    void fitName() {
+        QFETCH(QString, typed);
+        QFETCH(QString, taken);
+        QCOMPARE(FitName(typed), taken);
+        QCOMPARE(FitName(taken), taken);
     }
 
     // Regression: a failed write went unnoticed, or left fewer than ten places behind.

@@ -1,6 +1,9 @@
-# Runs `quobble-sim decide` on INPUT and compares what it prints with the expected files:
-# the decisions on standard output, the malformed lines on standard error.
-execute_process(COMMAND ${SIM} decide
+# Runs `quobble-sim MODE` (decide unless given) on INPUT and compares what it prints with
+# the expected files: the answers on standard output, the malformed lines on standard error.
+if(NOT MODE)
+    set(MODE decide)
+endif()
+execute_process(COMMAND ${SIM} ${MODE}
     INPUT_FILE ${INPUT}
     OUTPUT_VARIABLE output
     ERROR_VARIABLE errors

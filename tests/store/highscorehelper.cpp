@@ -1,36 +1,56 @@
-// A second copy of the game's high-score code, for the store's tests. Usage:
-//   highscorehelper <ini> serve            per stdin line "add <name> <first score> <count>":
-//                                          that many results "<name> <k>", then "done"
-//   highscorehelper <ini> save-and-die     per stdin number (a seed): a child process adds
-//                                          results without end, taking no table lock (it
-//                                          is the only writer), and a second thread kills
-//                                          it with SIGKILL after a random amount of work
-//                                          drawn from the seed; then "killed"
-//   highscorehelper <ini> hold-lock        takes the table's lock, says "locked", and
-//                                          keeps it until killed or stdin closes
+// A second copy of the game's high-score code, for the store's tests and the fault run.
+// Usage:
+//   highscorehelper <ini> serve          per stdin line "add <name> <first score> <count>":
+//                                        that many results "<name> <k>", then "done"; "busy"
+//                                        whenever it finds the table's lock held
+//   highscorehelper <ini> hold-lock      takes the table's lock, says "locked", and keeps it
+//                                        until killed or stdin closes
+//   highscorehelper <ini> kill-save      per stdin number (a seed): one kill round (below),
+//                                        then "killed <landed> <last stored>"
+//   highscorehelper <ini> run <fault> N  N trials of one fault of the fault run, then one
+//                                        line: trials, results lost, tables left damaged.
+//                                        Faults: kills, two-copies, damaged-files, full-disk
+//                                        (root only; mounts a small tmpfs)
+//
+// A kill round: a forked child adds results over the existing table without end and
+// reports each one the store took; the parent kills it with SIGKILL at a random moment,
+// half of the time aimed into a save (once a temporary file of the save has appeared).
+// The kill landed inside a save when a temporary file of it is left behind.
+#include "faultrig.h"
 #include "highscores.h"
 #include "settingsstorage.h"
 #include "storageerror.h"
 
+#include <QDeadlineTimer>
 #include <QRandomGenerator>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <string>
-#include <thread>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
-void Say(const char* line) {
+void Say(const std::string& line) {
     std::cout << line << std::endl;
 }
 
-int Serve(SettingsStorage& storage) {
+// A store that says when it has to wait for another copy.
+class TellingStorage : public SettingsStorage {
+public:
+    using SettingsStorage::SettingsStorage;
+
+protected:
+    void LockBusy() override { Say("busy"); }
+};
+
+int Serve(const QString& path) {
+    TellingStorage storage(path);
     HighscoreTable table(storage);
     std::string command, name;
     int first = 0, count = 0;
@@ -42,47 +62,8 @@ int Serve(SettingsStorage& storage) {
     return 0;
 }
 
-// The store without the table's lock, for a copy that knows it writes alone: every kill
-// then lands in a load or a save rather than in waiting for a lock.
-class UnlockedStorage : public SettingsStorage {
-public:
-    using SettingsStorage::SettingsStorage;
-    std::unique_ptr<Lock> LockTable() override { return std::make_unique<Lock>(); }
-};
-
-[[noreturn]] void SaveUntilKilled(const QString& path, quint32 seed) {
-    UnlockedStorage storage(path);
-    std::thread killer([seed] {
-        // Work, not a clock: the kill lands wherever the saving thread happens to be.
-        const quint64 spins = QRandomGenerator(seed).bounded(3'000'000);
-        for (volatile quint64 i = 0; i < spins; i = i + 1) {
-        }
-        std::raise(SIGKILL);
-    });
-    killer.detach();
-    HighscoreTable table(storage);
-    for (int k = 0;; ++k)
-        table.AddHighscore(100 + k % 800, QStringLiteral("Helfer %1").arg(k % 13));
-}
-
-// Forks rather than starts a process for every round, so hundreds of kills take seconds.
-int SaveAndDie(const QString& path) {
-    quint32 seed = 0;
-    while (std::cin >> seed) {
-        const pid_t child = fork();
-        if (child < 0)
-            return 1;
-        if (child == 0)
-            SaveUntilKilled(path, seed);
-        int status = 0;
-        if (waitpid(child, &status, 0) != child)
-            return 1;
-        Say(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL ? "killed" : "survived");
-    }
-    return 0;
-}
-
-int HoldLock(SettingsStorage& storage) {
+int HoldLock(const QString& path) {
+    SettingsStorage storage(path);
     const auto lock = storage.LockTable();
     Say("locked");
     std::string rest;
@@ -91,21 +72,332 @@ int HoldLock(SettingsStorage& storage) {
     return 0;
 }
 
+// The name of the k-th result of a kill round: later results sort above earlier ones, so
+// the newest stays in the table.
+QString KillName(qint64 k) {
+    return QStringLiteral("K%1").arg(k, 12, 10, QLatin1Char('0'));
+}
+
+[[noreturn]] void SaveUntilKilled(const QString& path, qint64 first, int report) {
+    SettingsStorage storage(path);
+    HighscoreTable table(storage);
+    try {
+        for (qint64 k = first;; ++k) {
+            table.AddHighscore(999, KillName(k));
+            if (::write(report, &k, sizeof k) != sizeof k)
+                _exit(4);
+        }
+    } catch (const StorageError& error) {
+        std::cerr << error.what() << std::endl;
+    }
+    _exit(3);
+}
+
+struct KillOutcome {
+    bool killed = false;
+    bool landed = false;    // inside a save
+    qint64 lastStored = -1; // the last result the store took, -1 for none
+};
+
+KillOutcome KillRound(const QString& path, quint32 seed) {
+    KillOutcome outcome;
+    QRandomGenerator random(seed);
+    const QStringList before = FaultRig::TemporaryFiles(path);
+    int report[2];
+    if (::pipe(report) != 0)
+        return outcome;
+    const qint64 first = qint64(seed) * 1'000'000;
+    const pid_t child = fork();
+    if (child < 0)
+        return outcome;
+    if (child == 0) {
+        ::close(report[0]);
+        SaveUntilKilled(path, first, report[1]);
+    }
+    ::close(report[1]);
+
+    const auto newTemporary = [&] {
+        const QStringList now = FaultRig::TemporaryFiles(path);
+        for (const QString& name : now)
+            if (!before.contains(name))
+                return true;
+        return false;
+    };
+    // Work, not a clock: the kill lands wherever the saving child happens to be.
+    if (random.bounded(2) == 0) {
+        const QDeadlineTimer limit(2000);
+        while (!newTemporary() && !limit.hasExpired()) {
+        }
+        for (volatile quint32 i = 0, n = random.bounded(20'000u); i < n; i = i + 1) {
+        }
+    } else {
+        for (volatile quint32 i = 0, n = random.bounded(3'000'000u); i < n; i = i + 1) {
+        }
+    }
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    outcome.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    outcome.landed = newTemporary();
+    qint64 k = 0;
+    while (::read(report[0], &k, sizeof k) == sizeof k)
+        outcome.lastStored = k;
+    ::close(report[0]);
+    return outcome;
+}
+
+int KillSave(const QString& path) {
+    quint32 seed = 0;
+    while (std::cin >> seed) {
+        const KillOutcome outcome = KillRound(path, seed);
+        Say(std::string(outcome.killed ? "killed " : "survived ") + (outcome.landed ? "1 " : "0 ") +
+            std::to_string(outcome.lastStored));
+    }
+    return 0;
+}
+
+// --- The fault run ---
+
+struct Tally {
+    int trials = 0;
+    int lost = 0;
+    int damaged = 0;
+    QString extra;
+};
+
+// A table as a player's next start reads it: a reading that is not ten entry texts (the
+// game itself puts empty texts nowhere) counts as damaged.
+bool Damaged(const QString& path) {
+    SettingsStorage storage(path);
+    HighscoreTable table(storage);
+    try {
+        table.LoadHighscores();
+    } catch (const StorageError& error) {
+        if (qEnvironmentVariableIsSet("QUOBBLE_FAULT_DETAILS"))
+            std::cerr << error.what() << std::endl;
+        return true;
+    }
+    QStringList best = table.Entries();
+    std::reverse(best.begin(), best.end());
+    const QString fault = FaultRig::WholeTableFault(best);
+    if (!fault.isEmpty() && qEnvironmentVariableIsSet("QUOBBLE_FAULT_DETAILS"))
+        std::cerr << qPrintable(fault) << std::endl;
+    return !fault.isEmpty();
+}
+
+// Ten results "<prefix> k" with 100 + 10 k points, in one save.
+void StoreTable(const QString& path, const QString& prefix) {
+    SettingsStorage storage(path);
+    HighscoreStorage::Values values;
+    for (int k = 0; k < HighscorePlaces; ++k)
+        values.emplace_back(
+            HighscoreTable::ValueName(HighscorePlaces - k),
+            HighscoreTable::EntryText(100 + 10 * k, QStringLiteral("%1 %2").arg(prefix).arg(k)));
+    const auto lock = storage.LockTable();
+    storage.WriteValues(values);
+}
+
+Tally RunKills(const QString& path, int trials) {
+    Tally tally;
+    StoreTable(path, QStringLiteral("Vorher"));
+    int landed = 0;
+    for (int n = 1; n <= trials; ++n) {
+        const KillOutcome outcome = KillRound(path, quint32(n));
+        ++tally.trials;
+        landed += outcome.landed;
+        const QStringList texts = FaultRig::StoredTexts(path);
+        if (!FaultRig::WholeTableFault(texts).isEmpty())
+            ++tally.damaged;
+        if (outcome.lastStored >= 0 &&
+            !texts.contains(HighscoreTable::EntryText(999, KillName(outcome.lastStored))))
+            ++tally.lost;
+    }
+    tally.extra = QStringLiteral(", %1 kills inside a save, %2 temporary files left")
+                      .arg(landed)
+                      .arg(FaultRig::TemporaryFiles(path).size());
+    return tally;
+}
+
+// A load that finds the table missing or damaged, while a second copy adds a result.
+Tally RunTwoCopies(const QString& path, int trials) {
+    Tally tally;
+    for (int n = 1; n <= trials; ++n) {
+        if (n % 2 == 0) {
+            QFile::remove(path);
+        } else {
+            StoreTable(path, QStringLiteral("Alt"));
+            QFile file(path);
+            file.open(QIODevice::Append);
+            file.write("H4=\"1x0,kaputt\"\n"); // a second H4 that spoils the table
+        }
+        const QString name = QStringLiteral("Zweite %1").arg(n);
+        const pid_t child = fork();
+        if (child == 0) {
+            SettingsStorage storage(path);
+            HighscoreTable table(storage);
+            try {
+                table.AddHighscore(475, name);
+            } catch (const StorageError&) {
+                _exit(1);
+            }
+            _exit(0);
+        }
+        {
+            SettingsStorage storage(path);
+            HighscoreTable table(storage);
+            try {
+                table.LoadHighscores();
+            } catch (const StorageError&) {
+            }
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ++tally.trials;
+        const bool stored = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (stored && !FaultRig::StoredTexts(path).contains(HighscoreTable::EntryText(475, name)))
+            ++tally.lost;
+        if (Damaged(path))
+            ++tally.damaged;
+    }
+    return tally;
+}
+
+// A valid table with one to eight random bytes changed: every result either loads or is
+// kept in a copy beside the table.
+Tally RunDamagedFiles(const QString& path, int trials) {
+    Tally tally;
+    QRandomGenerator random(2026);
+    const QDir folder = QFileInfo(path).dir();
+    int copies = 0;
+    for (int n = 1; n <= trials; ++n) {
+        for (const QString& old : folder.entryList({QStringLiteral("Quobble.ini.damaged-*")}))
+            QFile::remove(folder.filePath(old));
+        QFile::remove(path);
+        StoreTable(path, QStringLiteral("Spieler"));
+        QByteArray bytes = FaultRig::FileBytes(path);
+        const int changes = 1 + random.bounded(8);
+        for (int c = 0; c < changes; ++c)
+            bytes[random.bounded(int(bytes.size()))] = char(random.bounded(256));
+        {
+            QFile file(path);
+            file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            file.write(bytes);
+        }
+        SettingsStorage storage(path);
+        HighscoreTable table(storage);
+        try {
+            table.LoadHighscores();
+        } catch (const StorageError&) {
+        }
+        ++tally.trials;
+        const QStringList kept = folder.entryList({QStringLiteral("Quobble.ini.damaged-*")});
+        const bool copied =
+            !kept.isEmpty() && FaultRig::FileBytes(folder.filePath(kept.first())) == bytes;
+        copies += copied;
+        // A result whose line survived the change must load, or lie in the kept copy.
+        const QStringList loaded = table.Entries();
+        for (int k = 0; k < HighscorePlaces; ++k) {
+            const QString text = QStringLiteral("%1,Spieler %2").arg(100 + 10 * k).arg(k);
+            const bool lineIntact = bytes.contains("=\"" + text.toUtf8() + "\"\n");
+            if (lineIntact && !loaded.contains(text) && !copied)
+                ++tally.lost;
+        }
+        if (Damaged(path)) {
+            ++tally.damaged;
+            if (qEnvironmentVariableIsSet("QUOBBLE_FAULT_DETAILS"))
+                std::cerr << bytes.toPercentEncoding(" =\n[],\"").constData() << std::endl;
+        }
+    }
+    tally.extra = QStringLiteral(", %1 damaged tables kept").arg(copies);
+    return tally;
+}
+
+// A save on a 64 kB disk filled to a random few kilobytes: the result is stored, or the
+// old table stays byte for byte and the save says it failed.
+Tally RunFullDisk(const QString& path, int trials) {
+    Tally tally;
+    QRandomGenerator random(7);
+    const QString disk = QFileInfo(path).absolutePath() + QStringLiteral("/disk");
+    int failed = 0;
+    for (int n = 1; n <= trials; ++n) {
+        const QString why = FaultRig::MountSmallDisk(disk, 64 * 1024);
+        if (!why.isEmpty()) {
+            tally.extra = QStringLiteral(" (skipped: %1)").arg(why);
+            return tally;
+        }
+        const QString ini = disk + QStringLiteral("/Quobble.ini");
+        StoreTable(ini, QStringLiteral("Alt"));
+        if (n % 3 == 0) {
+            // A table larger than a page: another section of the file holds a long value.
+            QFile file(ini);
+            file.open(QIODevice::Append);
+            file.write("[Fenster]\nNotiz=" + QByteArray(int(random.bounded(3000, 20000)), 'n') +
+                       "\n");
+        }
+        const QByteArray before = FaultRig::FileBytes(ini);
+        FaultRig::FillDisk(disk, 1024 * random.bounded(0, 13));
+        bool stored = true;
+        {
+            SettingsStorage storage(ini);
+            HighscoreTable table(storage);
+            try {
+                table.AddHighscore(475, QStringLiteral("Neu"));
+            } catch (const StorageError&) {
+                stored = false;
+            }
+        }
+        ++tally.trials;
+        failed += !stored;
+        const QStringList texts = FaultRig::StoredTexts(ini);
+        if (stored ? !texts.contains(QStringLiteral("475,Neu"))
+                   : FaultRig::FileBytes(ini) != before)
+            ++tally.lost;
+        if (!FaultRig::WholeTableFault(texts).isEmpty())
+            ++tally.damaged;
+        FaultRig::Unmount(disk);
+    }
+    tally.extra = QStringLiteral(", %1 saves refused for want of space").arg(failed);
+    return tally;
+}
+
+int Run(const QString& path, const std::string& fault, int trials) {
+    Tally tally;
+    if (fault == "kills")
+        tally = RunKills(path, trials);
+    else if (fault == "two-copies")
+        tally = RunTwoCopies(path, trials);
+    else if (fault == "damaged-files")
+        tally = RunDamagedFiles(path, trials);
+    else if (fault == "full-disk")
+        tally = RunFullDisk(path, trials);
+    else
+        return 2;
+    Say(QStringLiteral("%1: %2 trials, %3 results lost, %4 tables left damaged%5")
+            .arg(QString::fromStdString(fault), -13)
+            .arg(tally.trials)
+            .arg(tally.lost)
+            .arg(tally.damaged)
+            .arg(tally.extra)
+            .toStdString());
+    return tally.lost == 0 && tally.damaged == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
     if (argc < 3)
         return 2;
     const QString path = QString::fromLocal8Bit(argv[1]);
-    SettingsStorage storage(path);
     const std::string mode = argv[2];
     try {
         if (mode == "serve")
-            return Serve(storage);
-        if (mode == "save-and-die")
-            return SaveAndDie(path);
+            return Serve(path);
         if (mode == "hold-lock")
-            return HoldLock(storage);
+            return HoldLock(path);
+        if (mode == "kill-save")
+            return KillSave(path);
+        if (mode == "run" && argc == 5)
+            return Run(path, argv[3], std::atoi(argv[4]));
     } catch (const StorageError& error) {
         std::cerr << error.what() << std::endl;
         return 1;

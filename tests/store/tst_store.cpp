@@ -1,3 +1,4 @@
+#include "faultrig.h"
 #include "highscores.h"
 #include "settingsstorage.h"
 #include "storageerror.h"
@@ -7,10 +8,17 @@
 #include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
+#include <functional>
 #include <memory>
+
+#include <sys/mount.h>
+#include <unistd.h>
 
 namespace {
 
@@ -35,22 +43,45 @@ QStringList StoredTexts(SettingsStorage& storage) {
     return texts;
 }
 
-// Why the stored texts are not one whole table as the game saves it: ten entry texts,
-// best first. Empty when they are.
-QString WholeTableFault(const QStringList& texts) {
-    static const QRegularExpression entry(QStringLiteral("^(\\d{3}),.+$"));
-    int previous = 1000;
-    for (const QString& text : texts) {
-        const QRegularExpressionMatch match = entry.match(text);
-        if (!match.hasMatch())
-            return QStringLiteral("not an entry: ") + text;
-        const int score = match.captured(1).toInt();
-        if (score > previous)
-            return QStringLiteral("out of order: ") + texts.join(QLatin1Char('|'));
-        previous = score;
+// A store whose writes run out of space after a number of bytes.
+class FillingStorage : public SettingsStorage {
+public:
+    FillingStorage(const QString& path, qint64 room)
+        : SettingsStorage(path)
+        , room_(room) {}
+    int Refused = 0;
+
+protected:
+    ssize_t WriteSome(int fd, const char* data, size_t size) override {
+        if (room_ <= 0) {
+            ++Refused;
+            errno = ENOSPC;
+            return -1;
+        }
+        const ssize_t wrote = SettingsStorage::WriteSome(fd, data, std::min<qint64>(size, room_));
+        room_ -= wrote;
+        return wrote;
     }
-    return QString();
-}
+
+private:
+    qint64 room_;
+};
+
+// A store that runs something once, just before its first write.
+class HookedStorage : public SettingsStorage {
+public:
+    HookedStorage(const QString& path, std::function<void()> hook)
+        : SettingsStorage(path)
+        , hook_(std::move(hook)) {}
+    void WriteValues(const Values& values) override {
+        if (hook_)
+            std::exchange(hook_, nullptr)();
+        SettingsStorage::WriteValues(values);
+    }
+
+private:
+    std::function<void()> hook_;
+};
 
 } // namespace
 
@@ -72,11 +103,26 @@ private:
             qFatal("the helper did not start");
         return helper;
     }
-    static QByteArray ReadLine(QProcess& helper) {
+    static QByteArray ReadRawLine(QProcess& helper) {
         while (!helper.canReadLine())
             if (!helper.waitForReadyRead())
                 return QByteArray();
         return helper.readLine().trimmed();
+    }
+    // The next line but "busy", which the helper says whenever it waits for the lock.
+    static QByteArray ReadLine(QProcess& helper) {
+        QByteArray line;
+        do
+            line = ReadRawLine(helper);
+        while (line == "busy");
+        return line;
+    }
+    // Ten results "Alt k" with 100 + 10 k points.
+    void StoreOldTable() {
+        SettingsStorage storage(iniPath);
+        HighscoreTable table(storage);
+        for (int k = 0; k < HighscorePlaces; ++k)
+            table.AddHighscore(100 + 10 * k, QStringLiteral("Alt %1").arg(k));
     }
 
 private slots:
@@ -231,36 +277,236 @@ private slots:
         QCOMPARE(helper->exitCode(), 0);
     }
 
-    // A copy killed in the middle of a save leaves the old table or the new one.
+    // A copy killed in the middle of a save leaves the old table or the new one, and never
+    // loses a result the store had taken. Regression: the kills of this test all landed
+    // before the first save ended, so it passed whatever a save did.
     void killedDuringSaveLeavesWholeTable() {
-        QProcess* helper = StartHelper({"save-and-die"});
+        StoreOldTable();
+        QProcess* helper = StartHelper({"kill-save"});
         SettingsStorage storage(iniPath);
-        for (quint32 seed = 1; seed <= 300; ++seed) {
+        int landed = 0;
+        const quint32 rounds = 60;
+        for (quint32 seed = 1; seed <= rounds; ++seed) {
             helper->write(QByteArray::number(seed) + '\n');
             QVERIFY(helper->waitForBytesWritten());
-            QCOMPARE(ReadLine(*helper), QByteArray("killed"));
-            if (!QFile::exists(iniPath))
-                continue; // killed before its first save
-            const QString fault = WholeTableFault(StoredTexts(storage));
+            const QList<QByteArray> outcome = ReadLine(*helper).split(' ');
+            QCOMPARE(outcome.size(), 3);
+            QCOMPARE(outcome[0], QByteArray("killed"));
+            landed += outcome[1] == "1";
+            const QStringList texts = StoredTexts(storage);
+            const QString fault = FaultRig::WholeTableFault(texts);
             QVERIFY2(fault.isEmpty(),
                      qPrintable(QStringLiteral("seed %1: %2").arg(seed).arg(fault)));
+            const qint64 last = outcome[2].toLongLong();
+            if (last >= 0)
+                QVERIFY2(
+                    texts.contains(QStringLiteral("999,K%1").arg(last, 12, 10, QLatin1Char('0'))),
+                    qPrintable(QStringLiteral("seed %1: result %2 lost").arg(seed).arg(last)));
         }
         helper->closeWriteChannel();
         QVERIFY(helper->waitForFinished());
         QCOMPARE(helper->exitCode(), 0);
+        // Half the kills aim into a save; most of those find one running.
+        QVERIFY2(landed >= int(rounds) / 5, qPrintable(QString::number(landed)));
+        // Each save removes what killed saves left; at most the last kill's file remains.
+        QVERIFY(FaultRig::TemporaryFiles(iniPath).size() <= 1);
     }
 
-    void lockOfAKilledCopyIsTakenOver() {
+    // Regression: a lock file or a ".rmlock" left by a killed copy made the next save wait
+    // ten seconds and fail, and temporary files of killed saves piled up.
+    void leftoversOfAKilledCopyAreClearedAtOnce() {
+        StoreOldTable();
         QProcess* helper = StartHelper({"hold-lock"});
         QCOMPARE(ReadLine(*helper), QByteArray("locked"));
         helper->kill();
         QVERIFY(helper->waitForFinished());
-        QVERIFY(QFile::exists(SettingsStorage(iniPath).LockPath()));
+        QCOMPARE(helper->exitStatus(), QProcess::CrashExit);
+        SettingsStorage storage(iniPath);
+        WriteFile(storage.LockPath() + ".rmlock", QByteArray());
+        WriteFile(iniPath + ".Ab12Cd", "[Highscores]\nH1=\"halb");
+        QVERIFY(QFile::exists(storage.LockPath()));
+
+        // Had the dead copy's lock to run out, a second would not do.
+        storage.SetLockWait(1000);
+        HighscoreTable table(storage);
+        table.AddHighscore(475, "Bert");
+        QCOMPARE(table.HScore[1].Name, QStringLiteral("Bert"));
+        QVERIFY(!QFile::exists(storage.LockPath() + ".rmlock"));
+        QVERIFY(FaultRig::TemporaryFiles(iniPath).isEmpty());
+    }
+
+    // A live copy holding the lock makes a save wait, and fail when it never lets go; the
+    // message names the table.
+    void lockOfALiveCopyIsWaitedFor() {
+        QProcess* helper = StartHelper({"hold-lock"});
+        QCOMPARE(ReadLine(*helper), QByteArray("locked"));
+        SettingsStorage storage(iniPath);
+        storage.SetLockWait(0);
+        HighscoreTable table(storage);
+        try {
+            table.AddHighscore(120, "Bert");
+            QFAIL("the save went through a held lock");
+        } catch (const StorageError& error) {
+            QVERIFY2(error.Message.contains(iniPath) && error.Message.contains("gesperrt"),
+                     qPrintable(error.Message));
+        }
+        helper->closeWriteChannel();
+        QVERIFY(helper->waitForFinished());
+        table.AddHighscore(120, "Bert");
+    }
+
+    // Regression: the load's repair took no lock, so a result that a second copy stored
+    // between the load's reading and its writing was overwritten with defaults.
+    void loadRepairWaitsForASecondCopy_data() {
+        QTest::addColumn<QByteArray>("content"); // the table file; empty for none
+        QTest::newRow("missing table") << QByteArray();
+        QTest::newRow("damaged table") << QByteArray("[Highscores]\nH1=\"120,Bert\"\nH2=kaputt\n");
+        QTest::newRow("values missing") << QByteArray("[Highscores]\nH1=\"120,Bert\"\n");
+    }
+    void loadRepairWaitsForASecondCopy() {
+        QFETCH(QByteArray, content);
+        if (!content.isEmpty())
+            WriteFile(iniPath, content);
+        QProcess* helper = StartHelper({"serve"});
+        QByteArray heard;
+        // Right before the load writes its repair, the second copy adds a result. It must
+        // find the lock held; without the lock it stores at once ("done") and the repair
+        // then overwrites its result.
+        HookedStorage storage(iniPath, [&] {
+            helper->write("add Zweite 300 1\n");
+            helper->waitForBytesWritten();
+            heard = ReadRawLine(*helper);
+        });
+        HighscoreTable table(storage);
+        table.LoadHighscores();
+        QCOMPARE(heard, QByteArray("busy"));
+        QCOMPARE(ReadLine(*helper), QByteArray("done"));
+
+        table.LoadHighscores();
+        QCOMPARE(table.HScore[1].Name, QStringLiteral("Zweite 0"));
+        QCOMPARE(table.HScore[1].Score, 300);
+        helper->closeWriteChannel();
+        QVERIFY(helper->waitForFinished());
+    }
+
+    // A save that runs out of space in the middle changes nothing: through the store's
+    // write seam, the old file stays byte for byte and the message tells why.
+    void writeFailingAfterSomeBytesChangesNothing_data() {
+        QTest::addColumn<int>("room");
+        QTest::newRow("nothing written") << 0;
+        QTest::newRow("a few bytes") << 7;
+        QTest::newRow("all but the end") << 150;
+    }
+    void writeFailingAfterSomeBytesChangesNothing() {
+        QFETCH(int, room);
+        StoreOldTable();
+        const QByteArray before = FaultRig::FileBytes(iniPath);
+        QVERIFY(before.size() > 150);
+        FillingStorage storage(iniPath, room);
+        HighscoreTable table(storage);
+        try {
+            table.AddHighscore(475, "Neu");
+            QFAIL("the save reported success");
+        } catch (const StorageError& error) {
+            QVERIFY2(error.Message.contains(iniPath) &&
+                         error.Message.contains(SystemReason(ENOSPC)),
+                     qPrintable(error.Message));
+        }
+        QCOMPARE(storage.Refused, 1); // the write did run out of room
+        QCOMPARE(FaultRig::FileBytes(iniPath), before);
+        QVERIFY(FaultRig::TemporaryFiles(iniPath).isEmpty());
+    }
+
+    // Regression: a nearly full disk committed an empty or cut-off table and reported
+    // success. On a real small file system: nothing free at all, and room for the lock but
+    // not for a table larger than a page; and a read-only one.
+    void fullOrReadOnlyDiskChangesNothing_data() {
+        QTest::addColumn<int>("leave");        // bytes left free
+        QTest::addColumn<int>("otherSection"); // bytes of another section in the file
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<int>("error");
+        QTest::newRow("nothing free") << 0 << 0 << false << ENOSPC;
+        QTest::newRow("room for the lock, not the table") << 4096 << 6000 << false << ENOSPC;
+        QTest::newRow("read-only") << 65536 << 0 << true << EROFS;
+    }
+    void fullOrReadOnlyDiskChangesNothing() {
+        QFETCH(int, leave);
+        QFETCH(int, otherSection);
+        QFETCH(bool, readOnly);
+        QFETCH(int, error);
+        const QString disk = dir->filePath("disk");
+        if (const QString why = FaultRig::MountSmallDisk(disk, 64 * 1024); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        const auto unmount = qScopeGuard([&] { FaultRig::Unmount(disk); });
+        iniPath = disk + "/Quobble.ini";
+        StoreOldTable();
+        if (otherSection > 0) {
+            QFile file(iniPath);
+            QVERIFY(file.open(QIODevice::Append));
+            file.write("[Fenster]\nNotiz=" + QByteArray(otherSection, 'n') + "\n");
+        }
+        const QByteArray before = FaultRig::FileBytes(iniPath);
+        if (readOnly) {
+            QVERIFY(::mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs",
+                            MS_REMOUNT | MS_RDONLY, nullptr) == 0);
+        } else {
+            const qint64 free = FaultRig::FillDisk(disk, leave);
+            QVERIFY2(free >= 0 && free <= leave, qPrintable(QString::number(free)));
+            QVERIFY(before.size() > free); // the new table cannot fit
+        }
 
         SettingsStorage storage(iniPath);
         HighscoreTable table(storage);
-        table.AddHighscore(120, "Bert");
-        QCOMPARE(table.HScore[1].Name, QStringLiteral("Bert"));
+        try {
+            table.AddHighscore(475, "Neu");
+            QFAIL("the save reported success");
+        } catch (const StorageError& caught) {
+            QVERIFY2(caught.Message.contains(iniPath) &&
+                         caught.Message.contains(SystemReason(error)) &&
+                         !caught.Message.contains(storage.LockPath()),
+                     qPrintable(caught.Message));
+        }
+        QCOMPARE(FaultRig::FileBytes(iniPath), before);
+        QVERIFY(FaultRig::TemporaryFiles(iniPath).isEmpty());
+        table.LoadHighscores();
+        QCOMPARE(table.HScore[1].Name, QStringLiteral("Alt 9"));
+    }
+
+    // Regression: a table that could not be read was reported as one that lacked write
+    // access, and a load took it for missing.
+    void unreadableTableIsAReadFailure() {
+        QVERIFY(QDir().mkpath(iniPath)); // a folder in its place cannot be read as a file
+        SettingsStorage storage(iniPath);
+        HighscoreTable table(storage);
+        try {
+            table.LoadHighscores();
+            QFAIL("the load did not report the failed read");
+        } catch (const StorageError& error) {
+            QVERIFY2(error.Message.contains(iniPath) && error.Message.contains("gelesen"),
+                     qPrintable(error.Message));
+        }
+    }
+
+    // A damaged table is kept beside the table before the reset, the newest three of them.
+    void damagedTableIsKeptBeforeTheReset() {
+        const QByteArray damaged = "[Highscores]\nH1=\"312,Anna\"\nH2=\"1x0,kaputt\"\n";
+        QStringList kept;
+        for (int n = 1; n <= 4; ++n) {
+            WriteFile(iniPath, damaged + QByteArray::number(n));
+            SettingsStorage storage(iniPath);
+            HighscoreTable table(storage);
+            table.LoadHighscores();
+            const QString notice = table.TakeNotice();
+            QVERIFY2(notice.contains("zurückgesetzt") && notice.contains(iniPath + ".damaged-"),
+                     qPrintable(notice));
+            const QString copy = notice.section(QStringLiteral("unter "), 1).chopped(1);
+            QCOMPARE(FaultRig::FileBytes(copy), damaged + QByteArray::number(n));
+            QCOMPARE(StoredTexts(storage), QStringList(10, "000,Quobble"));
+            kept << copy;
+        }
+        const QStringList left = QFileInfo(iniPath).dir().entryList({"Quobble.ini.damaged-*"});
+        QCOMPARE(left.size(), 3);
+        QVERIFY(!QFile::exists(kept.first()));
     }
 };
 

@@ -18,7 +18,9 @@ public:
     bool FailWrites = false; // every write and deletion throws, and changes nothing
     int Writes = 0;          // successful WriteValues calls
     int LocksHeld = 0;
+    int LocksTaken = 0;
     int WritesUnderLock = 0;
+    QList<QStringList> DamagedCopies; // the texts of every table kept as damaged
 
     // Puts ten texts as "H1".."H10"; an empty QString still counts as a value.
     void Put(const QStringList& texts) {
@@ -60,11 +62,20 @@ public:
     void WriteValues(const Values& values) override {
         Fail();
         Key = true;
+        Stored.clear();
         for (const auto& [name, text] : values)
             Stored[name] = text;
         ++Writes;
         if (LocksHeld > 0)
             ++WritesUnderLock;
+    }
+
+    QString KeepDamagedCopy() override {
+        Fail();
+        if (!Key || Stored.empty())
+            return QString();
+        DamagedCopies << Texts();
+        return QStringLiteral("Kopie %1").arg(DamagedCopies.size());
     }
 
     class MemoryLock : public Lock {
@@ -78,7 +89,10 @@ public:
     private:
         int& held_;
     };
-    std::unique_ptr<Lock> LockTable() override { return std::make_unique<MemoryLock>(LocksHeld); }
+    std::unique_ptr<Lock> LockTable() override {
+        ++LocksTaken;
+        return std::make_unique<MemoryLock>(LocksHeld);
+    }
 
 private:
     void Fail() const {

@@ -12,6 +12,8 @@
 #include "startwindow.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -31,6 +33,7 @@ class tst_StartWindow : public QObject {
             Entries << QStringLiteral("%1,%2").arg(score).arg(name);
             Table->AddHighscore(score, name);
         }
+        QString TakeNotice() override { return Table->TakeNotice(); }
     };
 
     struct App {
@@ -179,13 +182,67 @@ private slots:
             auto* edit = app.Find<QLineEdit>(QStringLiteral("edtName%1").arg(seat));
             QCOMPARE(edit->text(), QStringLiteral("Spieler %1").arg(seat));
             QCOMPARE(edit->isEnabled(), seat == 1);
-            QCOMPARE(edit->maxLength(), 29);
             QCOMPARE(app.game.Players[seat].Human, seat == 1);
             QCOMPARE(app.Find<Shape>(QStringLiteral("shpP%1").arg(seat))->CurrentFill(),
                      seat == 1 ? Shape::Fill::CrossHatch : Shape::Fill::Empty);
         }
         QCOMPARE(app.Find("edtName2")->geometry(), QRect(52, 112, 193, 13));
         QCOMPARE(app.Find("shpP4")->geometry(), QRect(20, 168, 13, 13));
+    }
+
+    // Regression: a press taken off the button before its release still acted, so a
+    // stray drag emptied the high-score table or ended the program.
+    void menuButtonsActOnlyOnAReleaseOverThem_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<Qt::MouseButton>("mouse");
+        QTest::newRow("Highscore löschen, left") << "SpeedButton2" << Qt::LeftButton;
+        QTest::newRow("Highscore löschen, right") << "SpeedButton2" << Qt::RightButton;
+        QTest::newRow("Beenden, left") << "sbtEnd" << Qt::LeftButton;
+        QTest::newRow("Beenden, middle") << "sbtEnd" << Qt::MiddleButton;
+    }
+    void menuButtonsActOnlyOnAReleaseOverThem() {
+        QFETCH(QString, button);
+        QFETCH(Qt::MouseButton, mouse);
+        App app;
+        app.table.AddHighscore(312, "Anna");
+        QSignalSpy end(app.start.get(), &TfrmStart::endRequested);
+        if (button == "SpeedButton2")
+            app.Release("sbtHighscore");
+        QWidget* widget = app.Find(button);
+        QTest::mousePress(widget, mouse);
+        QTest::mouseMove(widget, QPoint(-20, -20));
+        QTest::mouseRelease(widget, mouse, {}, QPoint(-20, -20));
+        QCOMPARE(end.count(), 0);
+        QCOMPARE(app.storage.Texts().at(0), QStringLiteral("312,Anna"));
+
+        // Pressed and released over it, with any mouse button, it acts.
+        app.Release(button, mouse);
+        if (button == "SpeedButton2")
+            QCOMPARE(app.storage.Texts().at(0), QStringLiteral("000,Quobble"));
+        else
+            QCOMPARE(end.count(), 1);
+    }
+
+    // Regression: a pasted line break was stored and drawn over the next row, and the
+    // limit cut an emoji in half.
+    void typedNamesAreFitted() {
+        App app;
+        app.Release("sbtNew");
+        auto* edit = app.Find<QLineEdit>("edtName1");
+        edit->clear();
+        QGuiApplication::clipboard()->setText(QStringLiteral("Anna\nvon Bert\t"));
+        edit->paste();
+        QCOMPARE(edit->text(), QStringLiteral("Annavon Bert"));
+        const QString emoji = QString::fromUtf8("\xF0\x9F\x8E\xB2");
+        edit->setText(QString(27, QLatin1Char('a')));
+        edit->end(false);
+        for (int k = 0; k < 3; ++k) { // typed one after another, as an input method sends them
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, emoji);
+            QApplication::sendEvent(edit, &press);
+        }
+        QCOMPARE(edit->text(), QString(27, QLatin1Char('a')) + emoji + emoji);
+        app.Release("sbtOK");
+        QCOMPARE(app.game.Players[1].Name, QString(27, QLatin1Char('a')) + emoji + emoji);
     }
 
     void seatBoxesToggleWithAnyButton_data() {
@@ -255,6 +312,47 @@ private slots:
         QVERIFY(app.dialogs.Shown.isEmpty());
     }
 
+    // Regression: rows kept what an earlier opening had put there, so entries emptied by
+    // hand showed twice; a hand-edited name of any length shows at once, cut to fit.
+    void highscorePanelShowsExactlyTheFile() {
+        App app;
+        QStringList texts(10, QStringLiteral("000,Quobble"));
+        texts[0] = "312,Anna";
+        texts[1] = "120,Bert";
+        app.storage.Put(texts);
+        app.Release("sbtHighscore");
+        QCOMPARE(app.Find<QLabel>("lblH2")->text(), QStringLiteral("Bert"));
+        app.Release("SpeedButton1");
+
+        texts[0] = texts[1] = QString();
+        texts[2] = "200," + QString(1'000'000, QLatin1Char('x'));
+        app.storage.Put(texts);
+        app.Release("sbtHighscore");
+        QCOMPARE(app.Find<QLabel>("lblH1")->text(), QString(29, QLatin1Char('x')) + QChar(0x2026));
+        QCOMPARE(app.Find<QLabel>("lblS1")->text(), QStringLiteral("200"));
+        QCOMPARE(app.Find<QLabel>("lblH2")->text(), QStringLiteral("Quobble"));
+        for (const char* row : {"lblH9", "lblS9", "lblH10", "lblS10"})
+            QCOMPARE(app.Find<QLabel>(row)->text(), QString());
+        QCOMPARE(app.storage.Texts().at(2).size(), 1'000'004); // stored as it was
+    }
+
+    // A damaged table is kept and reset, and the player is told once where the old one lies.
+    void damagedTableIsToldOnce() {
+        App app;
+        QStringList texts(10, QStringLiteral("000,Quobble"));
+        texts[3] = "1x0,kaputt";
+        app.storage.Put(texts);
+        app.Release("sbtHighscore");
+        QCOMPARE(app.dialogs.Shown.size(), 1);
+        QVERIFY2(app.dialogs.Shown[0].contains("zurückgesetzt") &&
+                     app.dialogs.Shown[0].contains("Kopie 1"),
+                 qPrintable(app.dialogs.Shown[0]));
+        QVERIFY(app.Find("pnlHighscore")->isVisible());
+        app.Release("SpeedButton1");
+        app.Release("sbtHighscore");
+        QCOMPARE(app.dialogs.Shown.size(), 1);
+    }
+
     void storeErrorsAreShownAndTheWindowGoesOn() {
         App app;
         app.storage.Key = false;
@@ -286,6 +384,41 @@ private slots:
         // "Spieler 1" sorts after "Quobble", so even 0 points enter the default table.
         QVERIFY(app.storage.Texts().contains(HighscoreTable::EntryText(points, "Spieler 1")));
         QCOMPARE(quit.Count, 0);
+    }
+
+    // A game's end that finds the table damaged stores the result in a fresh table and says
+    // where the old one was kept; one that cannot store lists the result.
+    void gameEndTellsOfTheTable_data() {
+        QTest::addColumn<bool>("failing");
+        QTest::newRow("damaged table") << false;
+        QTest::newRow("store failing") << true;
+    }
+    void gameEndTellsOfTheTable() {
+        QFETCH(bool, failing);
+        App app;
+        app.StartGame();
+        QStringList texts(10, QStringLiteral("000,Quobble"));
+        texts[0] = "312,Anna";
+        texts[5] = "kaputt";
+        app.storage.Put(texts);
+        app.storage.FailWrites = failing;
+        app.PlayToTheEnd();
+
+        QCOMPARE(app.dialogs.Shown.size(), 2);
+        const QString shown = app.dialogs.Shown[1];
+        const int points = app.game.Sheets[1][Cell::Points];
+        if (failing) {
+            QVERIFY2(shown.endsWith(
+                         QStringLiteral("nicht gespeichert:\nSpieler 1: %1 Punkte").arg(points)),
+                     qPrintable(shown));
+            QCOMPARE(app.storage.Texts(), texts);
+        } else {
+            QVERIFY2(shown.contains("zurückgesetzt") && shown.contains("Kopie 1"),
+                     qPrintable(shown));
+            QCOMPARE(app.storage.DamagedCopies, QList<QStringList>{texts});
+            QVERIFY(app.storage.Texts().contains(HighscoreTable::EntryText(points, "Spieler 1")));
+        }
+        QVERIFY(app.start->isVisible());
     }
 
     void fourPersonsEnterInSeatOrder() {

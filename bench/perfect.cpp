@@ -1,0 +1,234 @@
+#include "sim.h"
+
+#include "computerplayer.h"
+#include "game.h"
+#include "nullview.h"
+#include "perfectseat.h"
+#include "random.h"
+#include "scoring.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <istream>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+std::string Fixed(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6f", value);
+    return text;
+}
+
+// "H 1,2,3 <value>", "H - <value>" or "W <category> <value>".
+std::string Describe(const PerfectMove& move) {
+    std::string text;
+    if (move.Action == PerfectMove::Write) {
+        text = "W " + std::to_string(move.Category);
+    } else {
+        std::string held;
+        for (int k = 1; k <= DiceCount; ++k)
+            if (move.Held[std::size_t(k)])
+                held += (held.empty() ? "" : ",") + std::to_string(k);
+        text = "H " + (held.empty() ? std::string("-") : held);
+    }
+    return text + " " + Fixed(move.Expected);
+}
+
+// Reads 19 or 20 fields: the 13 cells, the 5 dice, the throws left and perhaps the round.
+bool Parse(const std::string& line, SeatSituation& situation, std::string& error) {
+    std::istringstream fields(line);
+    std::vector<long> numbers;
+    std::string field;
+    while (fields >> field) {
+        char* end = nullptr;
+        errno = 0;
+        const long number = std::strtol(field.c_str(), &end, 10);
+        if (errno != 0 || *end != '\0' || end == field.c_str()) {
+            error = "'" + field + "' is not an integer";
+            return false;
+        }
+        numbers.push_back(number);
+    }
+    constexpr std::size_t Fields = CategoryCount + DiceCount + 1;
+    if (numbers.size() != Fields && numbers.size() != Fields + 1) {
+        error = "expected 19 or 20 integers (13 category cells, 5 dice, throws left, "
+                "round), found " +
+                std::to_string(numbers.size());
+        return false;
+    }
+    for (int c = 1; c <= CategoryCount; ++c) {
+        const long value = numbers[std::size_t(c - 1)];
+        if (value < -1 || value > SecondQuobblePoints || !IsPossibleCellValue(c, int(value))) {
+            error = "category " + std::to_string(c) + " cannot hold " + std::to_string(value);
+            return false;
+        }
+        situation.Cells[std::size_t(c)] = int(value);
+    }
+    for (int k = 1; k <= DiceCount; ++k) {
+        const long face = numbers[std::size_t(CategoryCount + k - 1)];
+        if (face < 1 || face > 6) {
+            error = "die " + std::to_string(k) + " shows " + std::to_string(face) +
+                    ", a face is 1 to 6";
+            return false;
+        }
+        situation.Dice[std::size_t(k)] = int(face);
+    }
+    const long throwsLeft = numbers[Fields - 1];
+    if (throwsLeft < 0 || throwsLeft > 2) {
+        error = "throws left is " + std::to_string(throwsLeft) + ", it must be 0, 1 or 2";
+        return false;
+    }
+    situation.ThrowsLeft = int(throwsLeft);
+    const long round = numbers.size() > Fields ? numbers[Fields] : 1;
+    if (round < 1 || round > LastRound) {
+        error = "round is " + std::to_string(round) + ", it must be 1 to 14";
+        return false;
+    }
+    situation.Round = int(round);
+    bool open = false;
+    for (int c = 1; c <= CategoryCount; ++c)
+        open = open || situation.Cells[std::size_t(c)] == -1;
+    if (round == LastRound && !open) {
+        error = "no category was left unwritten, so the seat has no turn in round 14";
+        return false;
+    }
+    if (!open && situation.Cells[Category::Quobble] != QuobblePoints) {
+        error = "every category is written, so the seat has no turn";
+        return false;
+    }
+    return true;
+}
+
+class NoPause : public Pacer {
+public:
+    void Pause(int) override {}
+};
+
+// The spread of one kind of seat's final points and the games it won.
+struct Tally {
+    double Sum = 0;
+    double Squares = 0;
+    std::int64_t Count = 0;
+    std::int64_t Wins = 0;
+
+    void Add(double points) {
+        Sum += points;
+        Squares += points * points;
+        ++Count;
+    }
+    double Mean() const { return Sum / double(Count); }
+    double Deviation() const {
+        const double n = double(Count);
+        return std::sqrt(std::max(0.0, (Squares - Sum * Sum / n) / (n - 1)));
+    }
+};
+
+} // namespace
+
+int RunValue(PerfectPlay::Rules rules, int threads, std::ostream& out) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto play = PerfectPlay::Build(rules, threads);
+    const double seconds = SecondsSince(start);
+    out << "E " << Fixed(play->NewSeatValue()) << '\n';
+    char text[64];
+    std::snprintf(text, sizeof text, "time %.3f\n", seconds);
+    out << text;
+    return 0;
+}
+
+int RunBest(std::istream& in, std::ostream& out, std::ostream& err) {
+    const auto play = PerfectPlay::Build();
+    int exitCode = 0;
+    std::string line;
+    for (long number = 1; std::getline(in, line); ++number) {
+        if (line.find_first_not_of(" \t\r") == std::string::npos)
+            continue; // blank lines separate groups of situations
+        SeatSituation situation;
+        std::string error;
+        if (!Parse(line, situation, error)) {
+            err << "quobble-sim best: line " << number << ": " << error << '\n';
+            exitCode = 1;
+            continue;
+        }
+        const std::vector<PerfectMove> moves = play->Moves(situation);
+        out << Describe(moves.front()) << " | "
+            << (moves.size() > 1 ? Describe(moves[1]) : std::string("-")) << '\n';
+    }
+    return exitCode;
+}
+
+int RunPerfectGames(std::int64_t games, std::uint64_t seed, unsigned perfectSeats,
+                    std::ostream& out) {
+    const auto buildStart = std::chrono::steady_clock::now();
+    const auto play = PerfectPlay::Build();
+    const double buildSeconds = SecondsSince(buildStart);
+
+    SeededRandomSource random(seed);
+    NoPause pacer;
+    NullGameView view;
+    Game game(random, pacer);
+    game.SetView(&view);
+    std::string seatList;
+    for (int p = 1; p <= SeatCount; ++p) {
+        const bool perfect = (perfectSeats >> p) & 1u;
+        // A perfect seat is played like a person's: its holds stay as they are set.
+        game.Players[p] = {QStringLiteral("Seat %1").arg(p), perfect};
+        if (perfect)
+            seatList += (seatList.empty() ? "" : ",") + std::to_string(p);
+    }
+    ComputerPlayer computer(game);
+
+    Tally perfect;
+    Tally designed;
+    const auto start = std::chrono::steady_clock::now();
+    for (std::int64_t g = 0; g < games; ++g) {
+        game.NewGame();
+        while (game.Round != RoundGameOver) {
+            if (game.Players[game.CurrPlayer].Human)
+                PlayPerfectTurn(game, *play);
+            else
+                computer.PlayTurn();
+        }
+        for (int p = 1; p <= SeatCount; ++p)
+            (game.Players[p].Human ? perfect : designed).Add(game.Sheets[p][Cell::Points]);
+        ++(game.Players[game.WinnerIndex()].Human ? perfect : designed).Wins;
+    }
+    const double seconds = SecondsSince(start);
+
+    char text[256];
+    std::snprintf(text, sizeof text, "games         %lld, perfect seats %s, seed %llu\n",
+                  static_cast<long long>(games), seatList.c_str(),
+                  static_cast<unsigned long long>(seed));
+    out << text;
+    const auto line = [&](const char* name, const Tally& tally) {
+        if (tally.Count == 0)
+            return;
+        std::snprintf(text, sizeof text,
+                      "%-13s mean %.2f (standard error %.2f), standard deviation %.2f, "
+                      "wins %.2f %% of games\n",
+                      name, tally.Mean(), tally.Deviation() / std::sqrt(double(tally.Count)),
+                      tally.Deviation(), 100.0 * double(tally.Wins) / double(games));
+        out << text;
+    };
+    line("perfect", perfect);
+    line("designed", designed);
+    std::snprintf(text, sizeof text, "expected      %.2f for a perfect seat\n",
+                  play->NewSeatValue());
+    out << text;
+    std::snprintf(text, sizeof text, "time          %.3f s for the table, %.3f s for the games\n",
+                  buildSeconds, seconds);
+    out << text;
+    return 0;
+}

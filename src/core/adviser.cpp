@@ -1,0 +1,150 @@
+#include "adviser.h"
+
+#include <QStringList>
+
+namespace {
+
+// The row captions of the categories, as the score sheet shows them.
+const char* const CategoryNames[CategoryCount + 1] = {
+    "",        "1er",         "2er",         "3er",        "4er",           "5er",
+    "6er",     "Dreierpasch", "Viererpasch", "Full-House", "kleine Straße", "große Straße",
+    "Quobble", "Chance",
+};
+
+TurnMove ToTurnMove(const PerfectMove& move) {
+    switch (move.Action) {
+    case PerfectMove::Throw:
+        return TurnMove::FirstThrow();
+    case PerfectMove::HoldAndThrow: {
+        HoldDecision hold;
+        for (int k = 1; k <= DiceCount; ++k)
+            if (move.Held[k])
+                hold.Hold(k);
+        return TurnMove::Holding(hold);
+    }
+    case PerfectMove::Write:
+        break;
+    }
+    return TurnMove::Writing(move.Category);
+}
+
+// The table keeps its values in single precision: moves this close are worth the same.
+constexpr double KeepEverythingTolerance = 0.01;
+
+bool KeepsEverything(const PerfectMove& move) {
+    if (move.Action != PerfectMove::HoldAndThrow)
+        return false;
+    for (int k = 1; k <= DiceCount; ++k)
+        if (!move.Held[k])
+            return false;
+    return true;
+}
+
+// Points with one decimal and a decimal comma: "251,3".
+QString Points(double value) {
+    return QString::number(value, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+QString PointsWord(int points) {
+    return points == 1 ? QStringLiteral("1 Punkt") : QStringLiteral("%1 Punkte").arg(points);
+}
+
+} // namespace
+
+std::unique_ptr<const Adviser> Adviser::Build() {
+    std::shared_ptr<const PerfectPlay> table = PerfectPlay::Build(PerfectPlay::Rules::Quobble);
+    const std::size_t bytes = table->MemoryBytes();
+    return std::make_unique<const Adviser>(
+        [table](const SeatSituation& situation) { return table->Moves(situation); }, bytes);
+}
+
+bool Adviser::CanAdvise(const Game& game) {
+    const int seat = game.CurrPlayer;
+    if (seat < 1 || seat > SeatCount || !game.Players[seat].Human || game.Round < 1 ||
+        game.Round > LastRound || game.ThrowsLeft < 0 || game.ThrowsLeft > ThrowsPerTurn)
+        return false;
+    const TScoreSheet& sheet = game.Sheets[seat];
+    int written = 0;
+    for (int c = 1; c <= CategoryCount; ++c) {
+        const qint32 cell = sheet.Category(c);
+        if (!IsPossibleCellValue(c, cell))
+            return false;
+        written += cell != -1;
+    }
+    // Every write took a turn, and a 150 one more after its 50; with nothing left to
+    // write there is no turn.
+    const int turnsUsed = written + (sheet.Category(Category::Quobble) == SecondQuobblePoints);
+    if (turnsUsed > game.Round - 1 || written == CategoryCount)
+        return false;
+    // Before the turn's first throw every die is blank; after it, none is.
+    const bool blank = game.ThrowsLeft == ThrowsPerTurn;
+    for (int k = 1; k <= DiceCount; ++k) {
+        const int face = game.Dice[k].Value;
+        if (blank ? face != 0 : (face < 1 || face > 6))
+            return false;
+    }
+    return true;
+}
+
+SeatSituation Adviser::SituationOf(const Game& game) {
+    SeatSituation situation;
+    const TScoreSheet& sheet = game.Sheets[game.CurrPlayer];
+    for (int c = 1; c <= CategoryCount; ++c)
+        situation.Cells[c] = sheet.Category(c);
+    for (int k = 1; k <= DiceCount; ++k)
+        situation.Dice[k] = game.Dice[k].Value;
+    situation.ThrowsLeft = game.ThrowsLeft;
+    situation.Round = game.Round;
+    return situation;
+}
+
+Advice Adviser::Best(const Game& game) const {
+    Q_ASSERT(CanAdvise(game));
+    const std::vector<PerfectMove> moves = moves_(SituationOf(game));
+    Q_ASSERT(!moves.empty());
+    const PerfectMove* best = &moves.front();
+    // Keeping all five dice only spends a throw: it is never worth more than the best other
+    // move, and ties with it but for the table's rounding. That move says more.
+    if (KeepsEverything(*best) && moves.size() > 1 &&
+        moves[1].Expected >= best->Expected - KeepEverythingTolerance)
+        best = &moves[1];
+    return {ToTurnMove(*best), best->Expected};
+}
+
+QString AdviceText(const Advice& advice, const Game& game) {
+    QString move;
+    switch (advice.Move.Action) {
+    case TurnMove::Kind::Throw:
+        move = QStringLiteral("würfeln");
+        break;
+    case TurnMove::Kind::HoldAndThrow: {
+        QStringList faces;
+        for (int k = 1; k <= DiceCount; ++k)
+            if (advice.Move.Hold.Holds(k))
+                faces << QString::number(game.Dice[k].Value);
+        move = faces.isEmpty()
+                   ? QStringLiteral("alle Würfel neu würfeln")
+                   : faces.join(QStringLiteral(", ")) + QStringLiteral(" halten und würfeln");
+        break;
+    }
+    case TurnMove::Kind::Write: {
+        const int category = advice.Move.Write.Category;
+        const TScoreSheet& sheet = game.Sheets[game.CurrPlayer];
+        const QString name = QString::fromUtf8(CategoryNames[category]);
+        const int written = WrittenValue(category, game.Counts(), sheet);
+        // A Quobble cell at 50 takes other dice without change: the turn is used up.
+        if (category == Category::Quobble && sheet.Category(category) == QuobblePoints &&
+            written == QuobblePoints)
+            move = QStringLiteral("Quobble eintragen (bleibt bei 50 Punkten)");
+        else
+            move = name + QStringLiteral(" eintragen (") + PointsWord(written) + QLatin1Char(')');
+        break;
+    }
+    }
+    return QStringLiteral("Bester Zug: ") + move + QStringLiteral(" – im Mittel ") +
+           Points(advice.Expected) + QStringLiteral(" Punkte am Ende");
+}
+
+QString AdviceNotReadyText() {
+    return QStringLiteral("Bester Zug wird berechnet …");
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "decision.h"
+#include "game.h"
+#include "perfectplay.h"
+
+#include <QString>
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <vector>
+
+// The best move for the current seat by perfect play, and what it is worth.
+struct Advice {
+    TurnMove Move;
+    double Expected = 0; // the seat's expected final Points when it plays perfectly from here
+};
+
+// Answers "what is the best move now?" for a person's turn from the table of perfect play.
+// It reads the game and returns the move as a value, as the computer player does; it never
+// changes the game. Immutable once made, so it may be built on one thread and asked on
+// another.
+class Adviser {
+public:
+    // The possible moves of a situation, best first (PerfectPlay::Moves).
+    using MoveTable = std::function<std::vector<PerfectMove>(const SeatSituation&)>;
+
+    Adviser(MoveTable moves, std::size_t memoryBytes)
+        : moves_(std::move(moves))
+        , memoryBytes_(memoryBytes) {}
+
+    // Computes the whole table of perfect play for our rules (a second or two on one core).
+    static std::unique_ptr<const Adviser> Build();
+
+    // Whether there is advice to give: a person has the turn in rounds 1 to 14, and the
+    // sheet and dice are ones a game can reach (a seat cannot have written more categories
+    // than it has had turns).
+    static bool CanAdvise(const Game& game);
+    // The current seat's turn as the table takes it.
+    static SeatSituation SituationOf(const Game& game);
+
+    // The best move for the current seat. Expects CanAdvise. Keeping all five dice for a
+    // throw that changes nothing is never the advice while another move is worth as much.
+    Advice Best(const Game& game) const;
+
+    // Bytes the table holds.
+    std::size_t MemoryBytes() const { return memoryBytes_; }
+
+private:
+    MoveTable moves_;
+    std::size_t memoryBytes_;
+};
+
+// The advice as the player reads it, for example "Bester Zug: 6, 6, 6 halten und würfeln –
+// im Mittel 251,3 Punkte am Ende"; the held dice are named by their faces, left to right.
+QString AdviceText(const Advice& advice, const Game& game);
+// What the player reads while the table is still being computed.
+QString AdviceNotReadyText();

@@ -1,0 +1,558 @@
+#include "perfectplay.h"
+
+#include "turnkernel.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdlib>
+#include <thread>
+
+using namespace quobble_solver;
+
+namespace {
+
+constexpr int Quobble = 12;
+constexpr int Top = 63; // upper totals from here on have the bonus settled
+constexpr int UpperBonus = 35;
+constexpr int OtherCount = 12;             // the categories other than Quobble
+constexpr int MaskCount = 1 << OtherCount; // sets of them
+constexpr int Row = Totals;                // values per option, one per upper total
+constexpr int MaxOptions = 6 + 6 * 6 + 2;  // lower writes, upper writes by count, Quobble
+constexpr int MostRounds = 13;             // regular rounds left at the start
+
+// Bit i of a set stands for category CategoryOfBit(i): 1..11, then 13.
+constexpr int CategoryOfBit(int bit) {
+    return bit < 11 ? bit + 1 : 13;
+}
+constexpr int BitOfCategory(int category) {
+    return category < Quobble ? category - 1 : 11;
+}
+
+enum class QuobbleCell { Open, Closed, Fifty };
+
+struct RollFacts {
+    int Count[7];
+    int Sum;
+    int FiveOf;    // the face of five of a kind, else 0
+    int Score[14]; // [c]: what category c gives, Quobble and jokers aside
+};
+
+struct Tables {
+    DiceTables Dice;
+    RollFacts Rolls[RollCount];
+    int IndexOfKey[6 * 6 * 6 * 6 * 6 * 6];
+    int LanesOf[MaskCount];   // upper totals kept for a set of open categories
+    double Chance[RollCount]; // how likely each throw of five dice is
+};
+
+int KeyOf(const int* count) {
+    int key = 0;
+    for (int f = 6; f >= 1; --f)
+        key = key * 6 + count[f];
+    return key;
+}
+
+void AddMultisets(Tables& t, int size, int face, int left, int* count, int& next) {
+    if (face == 7) {
+        if (left != 0)
+            return;
+        const int m = next++;
+        t.Dice.Size[m] = size;
+        for (int f = 0; f <= 6; ++f)
+            t.Dice.Count[m][f] = count[f];
+        t.IndexOfKey[KeyOf(count)] = m;
+        return;
+    }
+    for (int n = left; n >= 0; --n) {
+        count[face] = n;
+        AddMultisets(t, size, face + 1, left - n, count, next);
+    }
+    count[face] = 0;
+}
+
+const Tables& TheTables() {
+    static const Tables* tables = [] {
+        Tables* t = new Tables();
+        int count[7] = {};
+        int next = 0;
+        for (int size = 5; size >= 0; --size)
+            AddMultisets(*t, size, 1, size, count, next);
+        assert(next == KeepCount);
+        DiceTables& d = t->Dice;
+        for (int m = 0; m < KeepCount; ++m) {
+            int c[7];
+            for (int f = 0; f <= 6; ++f)
+                c[f] = d.Count[m][f];
+            d.ParentCount[m] = 0;
+            for (int f = 1; f <= 6; ++f) {
+                d.Child[m][f] = -1;
+                if (d.Size[m] < 5) {
+                    ++c[f];
+                    d.Child[m][f] = t->IndexOfKey[KeyOf(c)];
+                    --c[f];
+                }
+                if (c[f] > 0) {
+                    --c[f];
+                    d.Parent[m][d.ParentCount[m]++] = t->IndexOfKey[KeyOf(c)];
+                    ++c[f];
+                }
+            }
+        }
+        for (int r = 0; r < RollCount; ++r) {
+            // 120 / (n1! ... n6!) orders of the five dice out of 7776.
+            int orders = 120;
+            for (int f = 1; f <= 6; ++f)
+                for (int n = 2; n <= d.Count[r][f]; ++n)
+                    orders /= n;
+            t->Chance[r] = orders / 7776.0;
+            RollFacts& roll = t->Rolls[r];
+            roll.Sum = 0;
+            roll.FiveOf = 0;
+            int most = 0;
+            unsigned faces = 0;
+            for (int f = 1; f <= 6; ++f) {
+                roll.Count[f] = d.Count[r][f];
+                roll.Sum += f * roll.Count[f];
+                most = std::max(most, roll.Count[f]);
+                if (roll.Count[f] == 5)
+                    roll.FiveOf = f;
+                if (roll.Count[f] > 0)
+                    faces |= 1u << f;
+            }
+            bool three = false;
+            bool two = false;
+            for (int f = 1; f <= 6; ++f) {
+                three = three || roll.Count[f] == 3;
+                two = two || roll.Count[f] == 2;
+            }
+            const auto shows = [faces](int from, int to) {
+                const unsigned run = ((1u << (to + 1)) - 1) & ~((1u << from) - 1);
+                return (faces & run) == run;
+            };
+            for (int c = 1; c <= 6; ++c)
+                roll.Score[c] = c * roll.Count[c];
+            roll.Score[7] = most >= 3 ? roll.Sum : 0;
+            roll.Score[8] = most >= 4 ? roll.Sum : 0;
+            roll.Score[9] = three && two ? 25 : 0;
+            roll.Score[10] = shows(1, 4) || shows(2, 5) || shows(3, 6) ? 30 : 0;
+            roll.Score[11] = shows(1, 5) || shows(2, 6) ? 40 : 0;
+            roll.Score[12] = 0;
+            roll.Score[13] = roll.Sum;
+        }
+        for (int open = 0; open < MaskCount; ++open) {
+            // The upper categories written so far bound the upper total; once all six are
+            // written it no longer matters what it is.
+            int reach = 0;
+            for (int c = 1; c <= 6; ++c)
+                if (!(open & (1 << BitOfCategory(c))))
+                    reach += 5 * c;
+            t->LanesOf[open] = (open & 63) == 0 ? 1 : std::min(reach, Top) + 1;
+        }
+        return t;
+    }();
+    return *tables;
+}
+
+int PopCount(int set) {
+    return __builtin_popcount(unsigned(set));
+}
+
+bool HaveAvx2() {
+#if defined(__x86_64__) || defined(__i386__)
+    if (const char* off = std::getenv("QUOBBLE_SOLVER_NO_AVX2"); off && *off && *off != '0')
+        return false;
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
+// A turn start, given by the categories it may still write and the turns left in the
+// numbers the table is stored by.
+//
+// With n categories other than Quobble never written and R regular rounds left (0 in the
+// make-up round), the turns that closed nothing so far number k = n + [Quobble never
+// written] - R. Only a Quobble cell at 50 closes nothing, so a Quobble cell never written
+// means k = 0. A closed Quobble cell (0 or 150) closes nothing any more: what counts is only
+// how many turns are left, min(n, R + 1), and the table keeps n slots for it. A cell at 50
+// keeps R = 0..n apart. So each set of open categories has 2n + 2 turn starts, each with
+// its upper totals: 0..63 at most, fewer while the written upper categories cannot reach
+// 63, and one once all six are written.
+struct Group {
+    int Open = 0; // categories other than Quobble never written
+    QuobbleCell Cell = QuobbleCell::Open;
+    int Rounds = 0; // regular rounds left, this one included; 0 in the make-up round
+};
+
+// Scratch for one turn's arithmetic; one per thread.
+struct Work {
+    alignas(64) Real Options[MaxOptions * Row];
+    Pick Picks[RollCount * 16];
+    int PickCategory[RollCount * 16];
+    int PickStart[RollCount + 1];
+    alignas(64) Real Start[Row];
+    alignas(64) Real Successor[Row];
+    alignas(64) Real Last[KeepCount * Stride];
+    alignas(64) Real Second[KeepCount * Stride];
+    alignas(64) Real First[KeepCount * Stride];
+    alignas(64) Real Best[KeepCount * Stride];
+    int Lane0 = 0;
+};
+
+} // namespace
+
+struct PerfectPlay::Solver {
+    const PerfectPlay& Play;
+    const Tables& T;
+    bool Standard;
+
+    // Where a turn start lives: its slot among the starts with the same open set.
+    static int SlotOf(const Group& g, int open) {
+        const int n = PopCount(open);
+        switch (g.Cell) {
+        case QuobbleCell::Open:
+            return 0;
+        case QuobbleCell::Closed:
+            return std::min(n, g.Rounds + 1);
+        case QuobbleCell::Fifty:
+            break;
+        }
+        return n + 1 + g.Rounds;
+    }
+    static int SlotsOf(int open) { return 2 * PopCount(open) + 2; }
+
+    // The values of a turn start, or null when nothing more is played from there.
+    const float* Values(int open, QuobbleCell cell, int rounds) const {
+        if (rounds < 0)
+            return nullptr;
+        if (cell != QuobbleCell::Open && open == 0)
+            return nullptr;
+        const Group g{open, cell, rounds};
+        return Play.values_.data() + Play.base_[open] + SlotOf(g, open) * T.LanesOf[open];
+    }
+
+    // Writes the values of a turn start for the upper totals 0 <= u < span into `out`.
+    void Spread(const float* values, int open, Real* out, int span) const {
+        if (!values) {
+            std::fill(out, out + span, Real(0));
+            return;
+        }
+        const int lanes = T.LanesOf[open];
+        for (int u = 0; u < span; ++u)
+            out[u] = values[std::min(u, lanes - 1)];
+    }
+
+    // Sets up the choices of a turn: the option vectors and, for every throw, its writes.
+    void Prepare(const Group& g, Work& w) const {
+        const int next = g.Rounds - 1;
+        // The upper totals the kernel reads: whole vectors, at most all 64.
+        const int span = std::min(Row, (T.LanesOf[g.Open] + 7) / 8 * 8);
+        int options = 0;
+        int lowerOption[14];
+        int upperOption[7]; // first of six, by the count of the face
+        for (int bit = 0; bit < OtherCount; ++bit) {
+            if (!(g.Open & (1 << bit)))
+                continue;
+            const int c = CategoryOfBit(bit);
+            const int after = g.Open & ~(1 << bit);
+            if (c > 6) {
+                lowerOption[c] = options;
+                Spread(Values(after, g.Cell, next), after, w.Options + options * Row, span);
+                ++options;
+                continue;
+            }
+            Real* succ = w.Successor;
+            Spread(Values(after, g.Cell, next), after, succ, Row);
+            upperOption[c] = options;
+            for (int k = 0; k <= 5; ++k) {
+                const int s = c * k;
+                Real* out = w.Options + options * Row;
+                // Below the top the total moves on by s; whoever reaches it earns the bonus.
+                const int below = std::max(0, std::min(span, Top - s));
+                for (int u = 0; u < below; ++u)
+                    out[u] = Real(s) + succ[u + s];
+                for (int u = below; u < span; ++u)
+                    out[u] = Real(s + (u < Top ? UpperBonus : 0)) + succ[Top];
+                ++options;
+            }
+        }
+        int fifty = -1;
+        int closed = -1;
+        if (g.Cell != QuobbleCell::Closed) {
+            fifty = options++;
+            Spread(Values(g.Open, QuobbleCell::Fifty, next), g.Open, w.Options + fifty * Row, span);
+            closed = options++;
+            Spread(Values(g.Open, QuobbleCell::Closed, next), g.Open, w.Options + closed * Row,
+                   span);
+        }
+
+        int openCategories[OtherCount];
+        int openCount = 0;
+        for (int bit = 0; bit < OtherCount; ++bit)
+            if (g.Open & (1 << bit))
+                openCategories[openCount++] = CategoryOfBit(bit);
+        int p = 0;
+        const auto pick = [&](int option, int points, int category) {
+            w.Picks[p] = Pick{option, Real(points)};
+            w.PickCategory[p] = category;
+            ++p;
+        };
+        for (int r = 0; r < RollCount; ++r) {
+            w.PickStart[r] = p;
+            const RollFacts& roll = T.Rolls[r];
+            // The standard rules: a further five of a kind earns 100 extra after a 50 and
+            // may go into any open category; with its own upper category written it is a
+            // joker, full value in the full house and the streets.
+            const bool joker = Standard && g.Cell != QuobbleCell::Open && roll.FiveOf;
+            const int extra = joker && g.Cell == QuobbleCell::Fifty ? 100 : 0;
+            const bool wild = joker && !(g.Open & (1 << BitOfCategory(roll.FiveOf)));
+            static const int JokerScore[14] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 25, 30, 40, 0, 0};
+            for (int i = 0; i < openCount; ++i) {
+                const int c = openCategories[i];
+                if (c > 6)
+                    pick(lowerOption[c],
+                         extra + (wild && JokerScore[c] ? JokerScore[c] : roll.Score[c]), c);
+                else
+                    pick(upperOption[c] + roll.Count[c], extra, c);
+            }
+            switch (g.Cell) {
+            case QuobbleCell::Open:
+                if (roll.FiveOf)
+                    pick(fifty, 50, Quobble);
+                else
+                    pick(closed, 0, Quobble);
+                break;
+            case QuobbleCell::Fifty:
+                // The 150 replaces the 50; without five of a kind the turn is used and the
+                // cell stays 50. The standard rules know neither.
+                if (Standard)
+                    break;
+                if (roll.FiveOf)
+                    pick(closed, 100, Quobble);
+                else
+                    pick(fifty, 0, Quobble);
+                break;
+            case QuobbleCell::Closed:
+                break;
+            }
+        }
+        w.PickStart[RollCount] = p;
+    }
+
+    // Plays the prepared turn for the upper totals first <= u < end.
+    void Run(Work& w, int first, int end) const {
+        TurnWork t;
+        t.Dice = &T.Dice;
+        t.FirstTotal = first;
+        t.EndTotal = end;
+        t.Options = w.Options;
+        t.Picks = w.Picks;
+        t.PickStart = w.PickStart;
+        t.Start = w.Start;
+        t.Lane0 = &w.Lane0;
+        t.Last = w.Last;
+        t.Second = w.Second;
+        t.First = w.First;
+        t.Best = w.Best;
+        t.Chance = T.Chance;
+        if (Play.avx2_)
+            PlayTurnAvx2(t);
+        else
+            PlayTurnPortable(t);
+    }
+
+    void Solve(const Group& g, Work& w, float* out) const {
+        Prepare(g, w);
+        const int lanes = T.LanesOf[g.Open];
+        Run(w, 0, lanes);
+        for (int u = 0; u < lanes; ++u)
+            out[u] = float(w.Start[u]);
+    }
+
+    // The turn starts whose values depend only on starts with fewer rounds left.
+    std::vector<Group> Level(int rounds) const {
+        std::vector<Group> groups;
+        for (int open = 0; open < MaskCount; ++open) {
+            const int n = PopCount(open);
+            if (n + 1 == rounds)
+                groups.push_back({open, QuobbleCell::Open, rounds});
+            // A closed Quobble cell: t turns for n categories, stored under t - 1 rounds.
+            if (Standard ? n >= 1 && n - 1 == rounds : rounds + 1 <= n)
+                groups.push_back({open, QuobbleCell::Closed, rounds});
+            if (n >= 1 && (Standard ? rounds == n : rounds <= n))
+                groups.push_back({open, QuobbleCell::Fifty, rounds});
+        }
+        return groups;
+    }
+};
+
+PerfectPlay::~PerfectPlay() = default;
+
+std::unique_ptr<const PerfectPlay> PerfectPlay::Build(Rules rules) {
+    return Build(rules, 1);
+}
+
+std::unique_ptr<const PerfectPlay> PerfectPlay::Build(Rules rules, int threads) {
+    const Tables& t = TheTables();
+    std::unique_ptr<PerfectPlay> play(new PerfectPlay());
+    play->rules_ = rules;
+    play->avx2_ = HaveAvx2();
+    play->base_.resize(MaskCount + 1);
+    unsigned size = 0;
+    for (int open = 0; open < MaskCount; ++open) {
+        play->base_[open] = size;
+        size += unsigned(Solver::SlotsOf(open) * t.LanesOf[open]);
+    }
+    play->base_[MaskCount] = size;
+    play->values_.assign(size, 0.0f);
+
+    const Solver solver{*play, t, rules == Rules::Standard};
+    threads = std::max(1, threads);
+    std::vector<std::unique_ptr<Work>> work;
+    for (int k = 0; k < threads; ++k)
+        work.push_back(std::make_unique<Work>());
+    for (int rounds = 0; rounds <= MostRounds; ++rounds) {
+        const std::vector<Group> groups = solver.Level(rounds);
+        const auto part = [&](int k) {
+            for (std::size_t i = std::size_t(k); i < groups.size(); i += std::size_t(threads)) {
+                const Group& g = groups[i];
+                float* out = play->values_.data() + play->base_[g.Open] +
+                             Solver::SlotOf(g, g.Open) * t.LanesOf[g.Open];
+                solver.Solve(g, *work[std::size_t(k)], out);
+            }
+        };
+        std::vector<std::thread> helpers;
+        for (int k = 1; k < threads; ++k)
+            helpers.emplace_back(part, k);
+        part(0);
+        for (std::thread& helper : helpers)
+            helper.join();
+    }
+    return play;
+}
+
+double PerfectPlay::NewSeatValue() const {
+    const Solver solver{*this, TheTables(), rules_ == Rules::Standard};
+    return solver.Values(MaskCount - 1, QuobbleCell::Open, MostRounds)[0];
+}
+
+std::size_t PerfectPlay::MemoryBytes() const {
+    return values_.capacity() * sizeof(float) + base_.capacity() * sizeof(unsigned);
+}
+
+std::vector<PerfectMove> PerfectPlay::Moves(const SeatSituation& s) const {
+    const Tables& t = TheTables();
+    const Solver solver{*this, t, rules_ == Rules::Standard};
+
+    // The sheet: what is written, the upper total, the points so far.
+    Group g;
+    int upper = 0;
+    int lower = 0;
+    for (int c = 1; c <= 13; ++c) {
+        const int cell = s.Cells[std::size_t(c)];
+        assert(cell >= -1);
+        if (c == Quobble)
+            continue;
+        if (cell == -1)
+            g.Open |= 1 << BitOfCategory(c);
+        else if (c <= 6)
+            upper += cell;
+        else
+            lower += cell;
+    }
+    const int quobbleCell = s.Cells[Quobble];
+    assert(quobbleCell == -1 || quobbleCell == 0 || quobbleCell == 50 || quobbleCell == 150);
+    g.Cell = quobbleCell == -1   ? QuobbleCell::Open
+             : quobbleCell == 50 ? QuobbleCell::Fifty
+                                 : QuobbleCell::Closed;
+    lower += std::max(quobbleCell, 0);
+    const int points = upper + (upper >= Top ? UpperBonus : 0) + lower;
+    const int n = PopCount(g.Open);
+    // Once every upper category is written the table keeps one value for all totals.
+    const int u = std::min({upper, Top, t.LanesOf[g.Open] - 1});
+
+    assert(s.Round >= 1 && s.Round <= 14);
+    if (g.Cell == QuobbleCell::Open || rules_ == Rules::Standard)
+        g.Rounds = n + (g.Cell == QuobbleCell::Open ? 1 : 0);
+    else
+        g.Rounds = std::min(n, 14 - std::min(s.Round, 14));
+    if (g.Cell != QuobbleCell::Open && n == 0)
+        return {}; // nothing left to write: the seat has no turn
+    if (g.Cell == QuobbleCell::Closed)
+        g.Rounds = solver.SlotOf(g, g.Open) - 1; // stored under its own number of turns
+
+    assert(s.ThrowsLeft >= 0 && s.ThrowsLeft <= 3);
+    int count[7] = {};
+    for (int k = 1; k <= 5; ++k) {
+        const int face = s.Dice[std::size_t(k)];
+        assert(s.ThrowsLeft == 3 ? face == 0 : face >= 1 && face <= 6);
+        if (face >= 1 && face <= 6)
+            ++count[face];
+    }
+
+    static thread_local std::unique_ptr<Work> scratch;
+    if (!scratch)
+        scratch = std::make_unique<Work>();
+    Work& w = *scratch;
+    solver.Prepare(g, w);
+    solver.Run(w, u, u + 1);
+    const auto at = [&](const Real* rows, int row) {
+        return double(rows[row * Stride + u - w.Lane0]);
+    };
+
+    std::vector<PerfectMove> moves;
+    if (s.ThrowsLeft == 3) {
+        PerfectMove move;
+        move.Action = PerfectMove::Throw;
+        move.Expected = points + double(w.Start[u]);
+        moves.push_back(move);
+        return moves;
+    }
+
+    const int roll = t.IndexOfKey[KeyOf(count)];
+    for (int p = w.PickStart[roll]; p < w.PickStart[roll + 1]; ++p) {
+        PerfectMove move;
+        move.Action = PerfectMove::Write;
+        move.Category = w.PickCategory[p];
+        move.Expected =
+            points + double(Real(w.Options[w.Picks[p].Option * Row + u] + w.Picks[p].Points));
+        moves.push_back(move);
+    }
+    std::sort(moves.begin(), moves.end(),
+              [](const PerfectMove& a, const PerfectMove& b) { return a.Category < b.Category; });
+    if (s.ThrowsLeft > 0) {
+        // Every multiset of the dice, from holding all five down to none; each once, held
+        // at the leftmost dice that show its faces.
+        bool seen[KeepCount] = {};
+        for (int held = 31; held >= 0; --held) {
+            int kept[7] = {};
+            for (int k = 0; k < 5; ++k)
+                if (held & (1 << k))
+                    ++kept[s.Dice[std::size_t(k + 1)]];
+            const int m = t.IndexOfKey[KeyOf(kept)];
+            if (seen[m])
+                continue;
+            seen[m] = true;
+            PerfectMove move;
+            move.Action = PerfectMove::HoldAndThrow;
+            int left[7];
+            std::copy(kept, kept + 7, left);
+            for (int k = 1; k <= 5; ++k) {
+                const int face = s.Dice[std::size_t(k)];
+                if (left[face] > 0) {
+                    --left[face];
+                    move.Held[std::size_t(k)] = true;
+                }
+            }
+            // All five held: the same dice, one throw fewer.
+            const double value = at(s.ThrowsLeft == 2 ? w.Second : w.Last, m);
+            move.Expected = points + value;
+            moves.push_back(move);
+        }
+    }
+    std::stable_sort(moves.begin(), moves.end(), [](const PerfectMove& a, const PerfectMove& b) {
+        return a.Expected > b.Expected;
+    });
+    return moves;
+}

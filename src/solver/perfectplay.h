@@ -1,0 +1,69 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+// One seat's situation inside its turn, in the game's own numbers.
+struct SeatSituation {
+    std::array<int, 14> Cells{}; // [1..13]: -1 open, else the written value ([0] unused)
+    std::array<int, 6>
+        Dice{};         // [1..5]: faces 1..6, all 0 before the turn's first throw ([0] unused)
+    int ThrowsLeft = 3; // 3 before the first throw, then 2, 1, 0
+    int Round = 1;      // 1..13, 14 the make-up round
+};
+
+// One possible move and what it is worth under perfect play from here on.
+struct PerfectMove {
+    enum Kind { Throw, HoldAndThrow, Write };
+    Kind Action = Throw;        // Throw: the turn's first throw (nothing to hold yet)
+    std::array<bool, 6> Held{}; // HoldAndThrow: [1..5] the positions kept; none kept is allowed
+    int Category = 0;           // Write: 1..13
+    double Expected = 0;        // expected final Points of the seat: points already written
+                                // plus the expected rest under perfect play
+};
+
+// The exact values of perfect play for one seat; immutable once built, so any thread may ask.
+//
+// The table holds, for every start of a turn, the expected points still to come. A turn
+// start is the set of categories never written, the upper total (capped at 63: above it the
+// bonus is settled), whether the Quobble cell holds 50 (it can still take a 150, or a turn
+// that closes nothing), and the turns left: rounds up to 13 are played by every seat, the
+// make-up round 14 only with a category never written, so a first turn that closes nothing
+// costs no category and each further one leaves a category at 0.
+class PerfectPlay {
+public:
+    // Computes the whole table (about a second or two on one core). Standard = the
+    // standard solitaire rules of the family, used only to check the solver: thirteen turns,
+    // 100 extra for each further five of a kind after a 50, which also serves as a joker.
+    enum class Rules { Quobble, Standard };
+    static std::unique_ptr<const PerfectPlay> Build(Rules rules = Rules::Quobble);
+    // The same on `threads` threads (1: only the calling thread).
+    static std::unique_ptr<const PerfectPlay> Build(Rules rules, int threads);
+
+    // Expected final points of a new seat (round 1, empty sheet) under perfect play.
+    double NewSeatValue() const;
+    // The possible moves, best first; equal values keep a fixed order. For ThrowsLeft 0 only
+    // writes; for ThrowsLeft 3 the single Throw move. Writes include a Quobble cell at 50
+    // taking dice without five of a kind. Distinct HoldAndThrow moves differ in the multiset
+    // of faces kept (one representative set of positions each).
+    //
+    // A round earlier than the sheet allows (more turns left than categories never written)
+    // counts as the sheet's own round, so a sheet alone gives a valid situation in round 1.
+    std::vector<PerfectMove> Moves(const SeatSituation& situation) const;
+    // Bytes the table holds (for the memory figures).
+    std::size_t MemoryBytes() const;
+
+    ~PerfectPlay();
+
+private:
+    PerfectPlay() = default;
+    struct Solver;
+    friend struct Solver;
+
+    Rules rules_ = Rules::Quobble;
+    bool avx2_ = false;
+    std::vector<float> values_;
+    std::vector<unsigned> base_; // per set of open categories other than Quobble
+};

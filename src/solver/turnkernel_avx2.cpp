@@ -1,0 +1,6 @@
+// Compiled with -mavx2 and called only when the processor has it (see perfectplay.cpp).
+#include "turnkernel.h"
+
+#define TURN_KERNEL PlayTurnAvx2
+#define VECTOR_BYTES 32
+#include "turnkernel.inc"

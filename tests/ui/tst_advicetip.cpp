@@ -1,0 +1,201 @@
+#include "fakes.h"
+#include "uifakes.h"
+
+#include "advicesource.h"
+#include "advicetip.h"
+#include "fonts.h"
+#include "game.h"
+#include "gamewindow.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QTest>
+#include <QToolTip>
+#include <QWindow>
+
+#include <future>
+
+// The best move on a right click: only in a person's own turn, worked out off the GUI
+// thread, shown in the game's font, and changing nothing on the table.
+class tst_AdviceTip : public QObject {
+    Q_OBJECT
+
+    // A table of perfect play that answers from a script, and is "computed" only once the
+    // test lets it finish.
+    struct ScriptedTable {
+        std::promise<void> finish;
+        std::shared_future<void> finished = finish.get_future().share();
+        std::vector<SeatSituation> asked; // read by the test after Wait()
+        std::vector<PerfectMove> moves;
+        int builds = 0;
+
+        AdviceSource::Builder Builder() {
+            return [this] {
+                ++builds;
+                finished.wait();
+                return std::make_unique<const Adviser>(
+                    [this](const SeatSituation& situation) {
+                        asked.push_back(situation);
+                        return moves;
+                    },
+                    0);
+            };
+        }
+    };
+
+    struct Table {
+        ScriptedRandom random;
+        SilentPacer pacer;
+        ScriptedDialogs dialogs;
+        Game game{random, pacer};
+        TfrmGame window{game, dialogs};
+
+        Table(const char* kinds, AdviceSource& source) {
+            SeatPlayers(game, kinds);
+            window.SetComputerDelay(0);
+            window.SetAdviceSource(source);
+            game.SetView(&window);
+            window.show();
+            game.NewGame();
+        }
+        QWidget* Find(const char* name) const { return window.findChild<QWidget*>(name); }
+        // A right click on a control: the window system asks the control for its menu.
+        void RightClick(const char* name) {
+            QWidget* control = Find(name);
+            QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(3, 3),
+                                    control->mapToGlobal(QPoint(3, 3)));
+            QApplication::sendEvent(control, &event);
+        }
+    };
+
+    static QLabel* TipLabel() {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->inherits("QLabel") && widget->isVisible() &&
+                widget->objectName() == QLatin1String("qtooltip_label"))
+                return static_cast<QLabel*>(widget);
+        return nullptr;
+    }
+    static QString TipText() { return QToolTip::isVisible() ? QToolTip::text() : QString(); }
+
+private slots:
+    void cleanup() {
+        if (QLabel* tip = TipLabel())
+            tip->close();
+    }
+
+    void rightClickShowsTheBestMove() {
+        ScriptedTable table;
+        PerfectMove sixes;
+        sixes.Action = PerfectMove::HoldAndThrow;
+        sixes.Held[2] = sixes.Held[3] = sixes.Held[5] = true;
+        sixes.Expected = 251.34;
+        table.moves = {sixes};
+        AdviceSource source(table.Builder());
+        Table game("HCHH", source);
+        game.random.Script({1, 6, 6, 2, 6});
+        QTest::mouseClick(game.Find("sbtDice"), Qt::LeftButton);
+        game.window.findChild<AdviceTip*>()->Follow(); // nothing shown yet: no description
+
+        game.RightClick("imgD2");
+        QCOMPARE(TipText(), QStringLiteral("Bester Zug wird berechnet …"));
+        QVERIFY(source.Started());
+        QCOMPARE(game.window.accessibleDescription(), TipText());
+
+        table.finish.set_value();
+        source.Wait();
+        game.RightClick("lblP3Chance"); // anywhere on the window
+        const QString advice =
+            QStringLiteral("Bester Zug: 6, 6, 6 halten und würfeln – im Mittel 251,3 Punkte am "
+                           "Ende");
+        QCOMPARE(TipText(), advice);
+        QCOMPARE(TipLabel()->font().family(), Fonts::GameFont().family());
+        QCOMPARE(TipLabel()->font().pixelSize(), Fonts::GameFont().pixelSize());
+        QCOMPARE(game.window.accessibleDescription(), advice);
+        QCOMPARE(table.builds, 1);
+        QCOMPARE(table.asked.size(), std::size_t(1));
+        QCOMPARE(table.asked[0].Dice, (std::array<int, 6>{0, 1, 6, 6, 2, 6}));
+        QCOMPARE(table.asked[0].ThrowsLeft, 2);
+
+        // Nothing changed on the table: the person still holds and writes.
+        QCOMPARE(DiceString(game.game), QStringLiteral("16626"));
+        for (int k = 1; k <= DiceCount; ++k)
+            QVERIFY(!game.game.Dice[k].Held);
+        QCOMPARE(game.game.ThrowsLeft, 2);
+        QCOMPARE(game.game.CurrPlayer, 1);
+
+        TipLabel()->close(); // the tooltip goes: so does the description
+        game.window.findChild<AdviceTip*>()->Follow();
+        QCOMPARE(game.window.accessibleDescription(), QString());
+    }
+
+    // Through the window system the request comes with the right button's press, and a
+    // tooltip closes on a mouse release: the advice must still stand after the release.
+    void standsAfterTheButtonIsReleased() {
+        ScriptedTable table;
+        table.finish.set_value();
+        table.moves = {PerfectMove{}};
+        AdviceSource source(table.Builder());
+        Table game("HHHH", source);
+        source.Request();
+        source.Wait();
+        QWindow* window = game.window.windowHandle();
+        const QPoint at = game.Find("imgD3")->mapTo(&game.window, QPoint(5, 5));
+        QTest::mousePress(window, Qt::RightButton, {}, at);
+        QTest::mouseRelease(window, Qt::RightButton, {}, at);
+        QCoreApplication::processEvents();
+        QCOMPARE(TipText(), QStringLiteral("Bester Zug: würfeln – im Mittel 0,0 Punkte am Ende"));
+        QCOMPARE(game.game.ThrowsLeft, 3);
+    }
+
+    // Another seat's turn, a computer's above all, gets no advice and computes nothing; a
+    // game whose players never ask spends nothing on it.
+    void noAdviceOutsideAPersonsTurn() {
+        ScriptedTable table;
+        table.finish.set_value();
+        AdviceSource source(table.Builder());
+        Table game("HCHH", source);
+        game.random.Script({1, 2, 3, 4, 6});
+        QTest::mouseClick(game.Find("sbtDice"), Qt::LeftButton);
+        QTest::mouseClick(game.Find("lblP1SmallStreet"), Qt::LeftButton);
+        QCOMPARE(game.game.CurrPlayer, 2); // the computer's, its turn still pending
+        QVERIFY(game.window.ComputerTurnPending());
+        game.RightClick("pnlBack");
+        QCOMPARE(TipText(), QString());
+        QVERIFY(!source.Started());
+        QCOMPARE(game.window.accessibleDescription(), QString());
+        QVERIFY(!AdviceSource::Shared().Started()); // no window ever started the real one
+    }
+
+    // The window may go while the table is computed: the computation finishes on its own
+    // and the source releases it.
+    void windowClosedWhileComputing() {
+        ScriptedTable table;
+        table.moves = {PerfectMove{}};
+        AdviceSource source(table.Builder());
+        {
+            Table game("HHHH", source);
+            game.RightClick("pnlBack");
+            QCOMPARE(TipText(), QStringLiteral("Bester Zug wird berechnet …"));
+            game.window.close();
+        }
+        table.finish.set_value();
+        source.Wait();
+        QVERIFY(source.Request() != nullptr);
+        QVERIFY(!source.Failed());
+    }
+
+    // A table that cannot be computed (out of memory) leaves the game playable and says so.
+    void failedComputation() {
+        AdviceSource source([]() -> std::unique_ptr<const Adviser> { throw std::bad_alloc(); });
+        Table game("HHHH", source);
+        game.RightClick("pnlBack");
+        source.Wait();
+        QVERIFY(source.Failed());
+        game.RightClick("pnlBack");
+        QCOMPARE(TipText(), QStringLiteral("Bester Zug: kann nicht berechnet werden"));
+    }
+};
+
+QTEST_MAIN(tst_AdviceTip)
+#include "tst_advicetip.moc"
