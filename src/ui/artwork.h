@@ -28,7 +28,8 @@ constexpr int DiePicture(int value, bool held) {
 }
 // 300 x 400: the start window's picture: the name in large thin white letters, five ivory
 // dice under a spotlight. A program that carries the picture drawn at build time (as
-// ":/pictures/start@<ratio>x.png", ratios 1 and 2) gets that; it is drawn otherwise.
+// ":/pictures/start@<ratio>x.rgb", ratios 1 and 2, plain 32-bit pixels row after row) gets
+// that; it is drawn otherwise.
 QPixmap StartBackground(qreal devicePixelRatio);
 // The same picture, always drawn.
 QPixmap DrawStartBackground(qreal devicePixelRatio);

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QResource>
 #include <QtMath>
 
 namespace {
@@ -203,12 +204,20 @@ QPixmap StartBackground(qreal devicePixelRatio) {
             // Drawing it means loading a second font and painting gradients, which the
             // start-up of the program would wait for.
             for (int ratio : {1, 2}) {
-                QPixmap drawn;
-                if (qFuzzyCompare(dpr, qreal(ratio)) &&
-                    drawn.load(QStringLiteral(":/pictures/start@%1x.png").arg(ratio))) {
-                    drawn.setDevicePixelRatio(dpr);
-                    return drawn;
-                }
+                if (!qFuzzyCompare(dpr, qreal(ratio)))
+                    continue;
+                const QSize size = QSize(300, 400) * ratio;
+                const QByteArray pixels =
+                    QResource(QStringLiteral(":/pictures/start@%1x.rgb").arg(ratio))
+                        .uncompressedData();
+                if (pixels.size() != size.width() * size.height() * 4)
+                    break;
+                const QImage image(reinterpret_cast<const uchar*>(pixels.constData()), size.width(),
+                                   size.height(), size.width() * 4, QImage::Format_RGB32);
+                // The image only borrows the resource's bytes, which go with this scope.
+                QPixmap drawn = QPixmap::fromImage(image.copy());
+                drawn.setDevicePixelRatio(dpr);
+                return drawn;
             }
             return DrawStartBackground(dpr);
         });
