@@ -3,13 +3,11 @@
 #include "computerplayer.h"
 #include "game.h"
 #include "random.h"
+#include "situationline.h"
 
 #include <array>
-#include <cerrno>
-#include <cstdlib>
 #include <istream>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,42 +29,17 @@ public:
 
 // Reads the 19 fields; on a fault, says what is wrong in `error`.
 bool Parse(const std::string& line, Situation& situation, std::string& error) {
-    std::istringstream fields(line);
     std::vector<long> numbers;
-    std::string field;
-    while (fields >> field) {
-        char* end = nullptr;
-        errno = 0;
-        const long number = std::strtol(field.c_str(), &end, 10);
-        if (errno != 0 || *end != '\0' || end == field.c_str()) {
-            error = "'" + field + "' is not an integer";
-            return false;
-        }
-        numbers.push_back(number);
-    }
+    if (!ReadIntegers(line, numbers, error))
+        return false;
     if (numbers.size() != FieldCount) {
         error = "expected " + std::to_string(FieldCount) +
                 " integers (13 category cells, 5 dice, throws left), found " +
                 std::to_string(numbers.size());
         return false;
     }
-    for (int c = 1; c <= CategoryCount; ++c) {
-        const long value = numbers[c - 1];
-        if (value < -1 || value > SecondQuobblePoints || !IsPossibleCellValue(c, int(value))) {
-            error = "category " + std::to_string(c) + " cannot hold " + std::to_string(value);
-            return false;
-        }
-        situation.Cells[c] = int(value);
-    }
-    for (int k = 1; k <= DiceCount; ++k) {
-        const long face = numbers[CategoryCount + k - 1];
-        if (face < 1 || face > 6) {
-            error = "die " + std::to_string(k) + " shows " + std::to_string(face) +
-                    ", a face is 1 to 6";
-            return false;
-        }
-        situation.Dice[k] = int(face);
-    }
+    if (!ReadCellsAndDice(numbers, situation.Cells, situation.Dice, error))
+        return false;
     const long throwsLeft = numbers[FieldCount - 1];
     if (throwsLeft != 1 && throwsLeft != 2) {
         error = "throws left is " + std::to_string(throwsLeft) + ", it must be 1 or 2";
@@ -123,19 +96,12 @@ std::string Decide(const Situation& situation) {
 } // namespace
 
 int RunDecide(std::istream& in, std::ostream& out, std::ostream& err) {
-    int exitCode = 0;
-    std::string line;
-    for (long number = 1; std::getline(in, line); ++number) {
-        if (line.find_first_not_of(" \t\r") == std::string::npos)
-            continue; // blank lines separate groups of situations
-        Situation situation;
-        std::string error;
-        if (!Parse(line, situation, error)) {
-            err << "quobble-sim decide: line " << number << ": " << error << '\n';
-            exitCode = 1;
-            continue;
-        }
-        out << Decide(situation) << '\n';
-    }
-    return exitCode;
+    return AnswerLines(in, out, err, "decide",
+                       [](const std::string& line, std::string& answer, std::string& error) {
+                           Situation situation;
+                           if (!Parse(line, situation, error))
+                               return false;
+                           answer = Decide(situation);
+                           return true;
+                       });
 }

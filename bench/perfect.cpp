@@ -6,16 +6,14 @@
 #include "perfectseat.h"
 #include "random.h"
 #include "scoring.h"
+#include "situationline.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <istream>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -48,19 +46,9 @@ std::string Describe(const PerfectMove& move) {
 
 // Reads 19 or 20 fields: the 13 cells, the 5 dice, the throws left and perhaps the round.
 bool Parse(const std::string& line, SeatSituation& situation, std::string& error) {
-    std::istringstream fields(line);
     std::vector<long> numbers;
-    std::string field;
-    while (fields >> field) {
-        char* end = nullptr;
-        errno = 0;
-        const long number = std::strtol(field.c_str(), &end, 10);
-        if (errno != 0 || *end != '\0' || end == field.c_str()) {
-            error = "'" + field + "' is not an integer";
-            return false;
-        }
-        numbers.push_back(number);
-    }
+    if (!ReadIntegers(line, numbers, error))
+        return false;
     constexpr std::size_t Fields = CategoryCount + DiceCount + 1;
     if (numbers.size() != Fields && numbers.size() != Fields + 1) {
         error = "expected 19 or 20 integers (13 category cells, 5 dice, throws left, "
@@ -68,23 +56,8 @@ bool Parse(const std::string& line, SeatSituation& situation, std::string& error
                 std::to_string(numbers.size());
         return false;
     }
-    for (int c = 1; c <= CategoryCount; ++c) {
-        const long value = numbers[std::size_t(c - 1)];
-        if (value < -1 || value > SecondQuobblePoints || !IsPossibleCellValue(c, int(value))) {
-            error = "category " + std::to_string(c) + " cannot hold " + std::to_string(value);
-            return false;
-        }
-        situation.Cells[std::size_t(c)] = int(value);
-    }
-    for (int k = 1; k <= DiceCount; ++k) {
-        const long face = numbers[std::size_t(CategoryCount + k - 1)];
-        if (face < 1 || face > 6) {
-            error = "die " + std::to_string(k) + " shows " + std::to_string(face) +
-                    ", a face is 1 to 6";
-            return false;
-        }
-        situation.Dice[std::size_t(k)] = int(face);
-    }
+    if (!ReadCellsAndDice(numbers, situation.Cells, situation.Dice, error))
+        return false;
     const long throwsLeft = numbers[Fields - 1];
     if (throwsLeft < 0 || throwsLeft > 2) {
         error = "throws left is " + std::to_string(throwsLeft) + ", it must be 0, 1 or 2";
@@ -150,23 +123,16 @@ int RunValue(PerfectPlay::Rules rules, int threads, std::ostream& out) {
 
 int RunBest(std::istream& in, std::ostream& out, std::ostream& err) {
     const auto play = PerfectPlay::Build();
-    int exitCode = 0;
-    std::string line;
-    for (long number = 1; std::getline(in, line); ++number) {
-        if (line.find_first_not_of(" \t\r") == std::string::npos)
-            continue; // blank lines separate groups of situations
-        SeatSituation situation;
-        std::string error;
-        if (!Parse(line, situation, error)) {
-            err << "quobble-sim best: line " << number << ": " << error << '\n';
-            exitCode = 1;
-            continue;
-        }
-        const std::vector<PerfectMove> moves = play->Moves(situation);
-        out << Describe(moves.front()) << " | "
-            << (moves.size() > 1 ? Describe(moves[1]) : std::string("-")) << '\n';
-    }
-    return exitCode;
+    return AnswerLines(in, out, err, "best",
+                       [&play](const std::string& line, std::string& answer, std::string& error) {
+                           SeatSituation situation;
+                           if (!Parse(line, situation, error))
+                               return false;
+                           const std::vector<PerfectMove> moves = play->Moves(situation);
+                           answer = Describe(moves.front()) + " | " +
+                                    (moves.size() > 1 ? Describe(moves[1]) : std::string("-"));
+                           return true;
+                       });
 }
 
 int RunPerfectGames(std::int64_t games, std::uint64_t seed, unsigned perfectSeats,
