@@ -249,17 +249,21 @@ std::optional<QString> SettingsStorage::ReadValue(const QString& name) {
     }
 }
 
-void SettingsStorage::WriteValues(const Values& values) {
-    Replace(&values);
-}
-
-void SettingsStorage::Replace(const Values* values) {
+void SettingsStorage::MakeFolder() const {
     const QFileInfo folder(QFileInfo(storePath_).absolutePath());
     if (folder.exists() && !folder.isDir())
         FailWrite(QStringLiteral("%1 ist kein Ordner")
                       .arg(QDir::toNativeSeparators(folder.absoluteFilePath())));
     if (!QDir().mkpath(folder.absoluteFilePath()))
         FailWrite(SystemReason(errno));
+}
+
+void SettingsStorage::WriteValues(const Values& values) {
+    Replace(&values);
+}
+
+void SettingsStorage::Replace(const Values* values) {
+    MakeFolder();
 
     const auto verify = [values](const QString& written) -> QString {
         QSettings check(written, QSettings::IniFormat);
@@ -393,12 +397,7 @@ void SettingsStorage::RemoveLeftovers() const {
 }
 
 std::unique_ptr<HighscoreStorage::Lock> SettingsStorage::LockTable() {
-    const QFileInfo folder(QFileInfo(storePath_).absolutePath());
-    if (folder.exists() && !folder.isDir())
-        FailWrite(QStringLiteral("%1 ist kein Ordner")
-                      .arg(QDir::toNativeSeparators(folder.absoluteFilePath())));
-    if (!QDir().mkpath(folder.absoluteFilePath()))
-        FailWrite(SystemReason(errno));
+    MakeFolder();
 
     const QByteArray lockName = QFile::encodeName(lockPath_);
     int fd = ::open(lockName.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);

@@ -68,6 +68,9 @@ private:
     // Removes what killed saves and earlier lock machinery left beside the table; only
     // while the lock is held.
     void RemoveLeftovers() const;
+    // The table's folder, made when missing.
+    // @throws StorageError when it cannot be made or a file stands in its place.
+    void MakeFolder() const;
     [[noreturn]] void FailWrite(const QString& reason) const;
     [[noreturn]] void FailRead(const QString& reason) const;
     QString StoreName() const;
