@@ -87,7 +87,9 @@ HoldDecision ChooseHolds(const Hand& hand, RandomSource& random) {
     HoldDecision hold;
 
     if (!(hand.Open & Categories(Category::One, Category::Quobble))) {
-        hold.Positions = hand.At[6] | hand.At[5] | hand.At[4];
+        hold.HoldStep(hand.At[6]);
+        hold.HoldStep(hand.At[5]);
+        hold.HoldStep(hand.At[4]);
         return hold;
     }
 
@@ -99,7 +101,7 @@ HoldDecision ChooseHolds(const Hand& hand, RandomSource& random) {
                 continue;
             for (int face = 1; face <= 6; ++face)
                 if ((run >> face) & 1u)
-                    hold.Positions |= hand.Leftmost(face);
+                    hold.HoldStep(hand.Leftmost(face));
             return hold;
         }
     }
@@ -109,7 +111,7 @@ HoldDecision ChooseHolds(const Hand& hand, RandomSource& random) {
     const int most = hand.Counts.MaxSame;
     for (int face = 6; face >= 1 && most == 5; --face) {
         if (n[face] == 5 && hand.Wanted(face)) {
-            hold.Positions = hand.At[face];
+            hold.HoldStep(hand.At[face]);
             return hold;
         }
     }
@@ -118,16 +120,18 @@ HoldDecision ChooseHolds(const Hand& hand, RandomSource& random) {
         if (n[face] != 4)
             continue;
         if (hand.Wanted(face)) {
-            hold.Positions = hand.At[face];
+            hold.HoldStep(hand.At[face]);
             return hold;
         }
         if (hand.IsOpen(Category::FullHouse)) {
             // All four of the group stay with the odd die: the remaining throws of the
-            // turn change nothing.
-            hold.Positions = hand.At[face];
+            // turn change nothing. The four are shown held one by one.
+            for (int k = 1; k <= DiceCount; ++k)
+                if ((hand.At[face] >> k) & 1u)
+                    hold.HoldStep(1u << k);
             for (int single = 6; single >= 1; --single)
                 if (n[single] == 1)
-                    hold.Positions |= hand.At[single];
+                    hold.HoldStep(hand.At[single]);
             return hold;
         }
     }
@@ -136,14 +140,14 @@ HoldDecision ChooseHolds(const Hand& hand, RandomSource& random) {
         if (n[face] != 3)
             continue;
         if (hand.Wanted(face)) {
-            hold.Positions = hand.At[face];
+            hold.HoldStep(hand.At[face]);
             return hold;
         }
         if (hand.IsOpen(Category::FullHouse)) {
-            hold.Positions = hand.At[face];
+            hold.HoldStep(hand.At[face]);
             for (int other = 6; other >= 1; --other) {
                 if (n[other] == 1 || n[other] == 2) {
-                    hold.Positions |= hand.At[other];
+                    hold.HoldStep(hand.At[other]);
                     break;
                 }
             }
@@ -153,7 +157,7 @@ HoldDecision ChooseHolds(const Hand& hand, RandomSource& random) {
 
     for (int face = 6; face >= 1 && most >= 2; --face) {
         if (n[face] == 2 && hand.Wanted(face)) {
-            hold.Positions = hand.At[face];
+            hold.HoldStep(hand.At[face]);
             return hold;
         }
     }
@@ -162,13 +166,13 @@ HoldDecision ChooseHolds(const Hand& hand, RandomSource& random) {
     // nothing is held and all five dice go again.
     for (int face = 6; face >= 1; --face) {
         if (hand.IsOpen(face)) {
-            hold.Positions = hand.At[face];
+            hold.HoldStep(hand.At[face]);
             return hold;
         }
     }
 
     hold.DrawnPosition = random.Below(DiceCount) + 1;
-    hold.Hold(hold.DrawnPosition);
+    hold.HoldStep(1u << hold.DrawnPosition);
     return hold;
 }
 

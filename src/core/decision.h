@@ -2,6 +2,8 @@
 
 #include "types.h"
 
+#include <array>
+
 // What a player decides, as values: whoever decides (the computer player, the perfect-play
 // adviser) only reads the game and returns one of these; the game applies them.
 
@@ -11,8 +13,21 @@ struct HoldDecision {
     // 1..5 when the hold is one die drawn at random (the position drawn), else 0.
     int DrawnPosition = 0;
 
+    // The order the holds are shown in, for a table that is watched while the computer
+    // plays: each step shows its dice held and repaints them once. Without steps the
+    // whole hold is one step.
+    std::array<unsigned, DiceCount> Steps{};
+    int StepCount = 0;
+
     bool Holds(int position) const { return (Positions >> position) & 1u; }
     void Hold(int position) { Positions |= 1u << position; }
+    // Holds the dice (bit k for die k) as a step of their own; a step may hold none and
+    // still repaints.
+    void HoldStep(unsigned positions) {
+        Q_ASSERT(StepCount < DiceCount);
+        Steps[std::size_t(StepCount++)] = positions;
+        Positions |= positions;
+    }
     bool None() const { return Positions == 0; }
     bool operator==(const HoldDecision& other) const {
         return Positions == other.Positions && DrawnPosition == other.DrawnPosition;

@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 static NullGameView noView;
 
 static bool IsSeat(int player) {
@@ -85,15 +87,27 @@ void Game::ToggleHold(int position) {
 }
 
 void Game::ApplyHold(const HoldDecision& hold) {
+    // Dice no longer kept are freed first; then each step shows its dice held.
     for (int k = 1; k <= DiceCount; ++k) {
         TDie& die = Dice[k];
-        const bool held = hold.Holds(k) && die.Value >= 1;
-        if (die.Held != held) {
-            die.Held = held;
+        if (die.Held && !hold.Holds(k)) {
+            die.Held = false;
             view_->ShowDie(k, die);
         }
     }
-    view_->RepaintDice();
+    const int steps = std::max(hold.StepCount, 1);
+    for (int step = 0; step < steps; ++step) {
+        const unsigned positions =
+            hold.StepCount > 0 ? hold.Steps[std::size_t(step)] : hold.Positions;
+        for (int k = 1; k <= DiceCount; ++k) {
+            TDie& die = Dice[k];
+            if (((positions >> k) & 1u) && die.Value >= 1 && !die.Held) {
+                die.Held = true;
+                view_->ShowDie(k, die);
+            }
+        }
+        view_->RepaintDice();
+    }
 }
 
 int Game::CountFace(int face) const {

@@ -42,8 +42,8 @@ public:
     // Holds or frees a die that has been thrown in this turn; ignored for a blank die.
     void ToggleHold(int position);
     // Holds exactly the decided dice, shows each die whose hold changed and repaints the
-    // dice at once (a computer turn pauses right after its decision). A blank die is
-    // never held.
+    // dice at once, once per step of the decision (a computer turn pauses right after
+    // it). A blank die is never held.
     void ApplyHold(const HoldDecision& hold);
 
     // --- Questions about the dice and the current seat's sheet (they change nothing) ---

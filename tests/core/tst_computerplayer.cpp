@@ -43,6 +43,19 @@ private:
         return held.isEmpty() ? QStringLiteral("-") : held;
     }
 
+    // The held positions of a recorded repaint of the dice ("dice 6*14*52" gives "14").
+    static QString HeldInFrame(const QString& line) {
+        QString held;
+        int position = 0;
+        for (const QChar ch : line.mid(5)) {
+            if (ch == QLatin1Char('*'))
+                held += QString::number(position);
+            else
+                ++position;
+        }
+        return held.isEmpty() ? QStringLiteral("-") : held;
+    }
+
     // The steps that turn blank dice into the given faces on the first throw.
     static std::vector<int> Faces(const char* faces) {
         std::vector<int> steps;
@@ -66,48 +79,65 @@ private slots:
         QTest::addColumn<QString>("dice");
         QTest::addColumn<int>("draw"); // the scripted random die, 0 when none may be drawn
         QTest::addColumn<QString>("held");
+        // The held dice at each repaint: the holds appear group by group, as the computer
+        // makes them.
+        QTest::addColumn<QString>("shown");
         const QString allOpen = QStringLiteral("oooooo oooooo o");
         const QString smallStreetUsed = QStringLiteral("oooooo oooxoo o");
 
-        QTest::newRow("only Chance left: the 6, 5 and 4") << "xxxxxx xxxxxx o"
-                                                          << "61452" << 0 << "134";
+        QTest::newRow("only Chance left: the 6, 5 and 4")
+            << "xxxxxx xxxxxx o"
+            << "61452" << 0 << "134" << QStringLiteral("1 14 134");
         QTest::newRow("big street draw: spare 3 thrown again")
-            << smallStreetUsed << "23345" << 0 << "1245";
-        QTest::newRow("big street draw from 1-2-3-4") << smallStreetUsed << "64312" << 0 << "2345";
+            << smallStreetUsed << "23345" << 0 << "1245" << QStringLiteral("1 12 124 1245");
+        QTest::newRow("big street draw from 1-2-3-4")
+            << smallStreetUsed << "64312" << 0 << "2345" << QStringLiteral("4 45 345 2345");
         QTest::newRow("big street draw takes the lowest run")
-            << smallStreetUsed << "54321" << 0 << "2345";
+            << smallStreetUsed << "54321" << 0 << "2345" << QStringLiteral("5 45 345 2345");
         QTest::newRow("big street draw before a wanted pair")
-            << smallStreetUsed << "33456" << 0 << "1345";
-        QTest::newRow("wanted five of a kind") << "oooooo ooooox o"
-                                               << "33333" << 0 << "12345";
-        QTest::newRow("unwanted five of a kind is no four") << "ooxooo xxooox o"
-                                                            << "33333" << 0 << "-";
-        QTest::newRow("wanted four of a kind") << allOpen << "25555" << 0 << "2345";
+            << smallStreetUsed << "33456" << 0 << "1345" << QStringLiteral("1 13 134 1345");
+        QTest::newRow("wanted five of a kind")
+            << "oooooo ooooox o"
+            << "33333" << 0 << "12345" << QStringLiteral("12345");
+        QTest::newRow("unwanted five of a kind is no four")
+            << "ooxooo xxooox o"
+            << "33333" << 0 << "-" << QStringLiteral("-");
+        QTest::newRow("wanted four of a kind")
+            << allOpen << "25555" << 0 << "2345" << QStringLiteral("2345");
         QTest::newRow("unwanted four of a kind: all five for the full house")
             << "ooooxo xxooox o"
-            << "55552" << 0 << "12345";
-        QTest::newRow("wanted three of a kind") << allOpen << "66623" << 0 << "123";
+            << "55552" << 0 << "12345" << QStringLiteral("1 12 123 1234 12345");
+        QTest::newRow("wanted three of a kind")
+            << allOpen << "66623" << 0 << "123" << QStringLiteral("123");
         QTest::newRow("unwanted three of a kind: with the highest single")
             << "oooxoo xxooox o"
-            << "44461" << 0 << "1234";
-        QTest::newRow("unwanted three, FullHouse used: on to the pair") << "oooxoo xxxoox o"
-                                                                        << "44411" << 0 << "45";
-        QTest::newRow("higher of two wanted pairs") << allOpen << "22551" << 0 << "34";
-        QTest::newRow("unwanted higher pair passed over") << "ooooox xxooox o"
-                                                          << "66113" << 0 << "34";
-        QTest::newRow("pair wanted through its upper category") << "oooooo xxooox o"
-                                                                << "11236" << 0 << "12";
-        QTest::newRow("highest open upper category") << allOpen << "12456" << 0 << "5";
-        QTest::newRow("highest open upper shows no die: nothing held") << "xxxoxx xxooox o"
-                                                                       << "11236" << 0 << "-";
-        QTest::newRow("no upper open: one die at random") << "xxxxxx xxooox o"
-                                                          << "12456" << 3 << "3";
+            << "44461" << 0 << "1234" << QStringLiteral("123 1234");
+        QTest::newRow("unwanted three, FullHouse used: on to the pair")
+            << "oooxoo xxxoox o"
+            << "44411" << 0 << "45" << QStringLiteral("45");
+        QTest::newRow("higher of two wanted pairs")
+            << allOpen << "22551" << 0 << "34" << QStringLiteral("34");
+        QTest::newRow("unwanted higher pair passed over")
+            << "ooooox xxooox o"
+            << "66113" << 0 << "34" << QStringLiteral("34");
+        QTest::newRow("pair wanted through its upper category")
+            << "oooooo xxooox o"
+            << "11236" << 0 << "12" << QStringLiteral("12");
+        QTest::newRow("highest open upper category")
+            << allOpen << "12456" << 0 << "5" << QStringLiteral("5");
+        QTest::newRow("highest open upper shows no die: nothing held")
+            << "xxxoxx xxooox o"
+            << "11236" << 0 << "-" << QStringLiteral("-");
+        QTest::newRow("no upper open: one die at random")
+            << "xxxxxx xxooox o"
+            << "12456" << 3 << "3" << QStringLiteral("3");
     }
     void holds() {
         QFETCH(QString, sheet);
         QFETCH(QString, dice);
         QFETCH(int, draw);
         QFETCH(QString, held);
+        QFETCH(QString, shown);
         Game game(random, pacer);
         SeatUp(game, "HCHH");
         SetSheet(game.Sheets[2], sheet);
@@ -125,6 +155,10 @@ private slots:
         QVERIFY(random.Steps.empty()); // the random die is drawn exactly when expected
         // The holds are on screen at once: the last thing shown is the dice, repainted.
         QVERIFY(view.Log.last().startsWith(QStringLiteral("dice ")));
+        QStringList frames;
+        for (const QString& line : view.Only({"dice "}))
+            frames << HeldInFrame(line);
+        QCOMPARE(frames.join(' '), shown);
         for (int k = 1; k <= DiceCount; ++k)
             QCOMPARE(view.DiePictures[k].Held, game.Dice[k].Held);
     }
