@@ -5,8 +5,6 @@
 
 #include <QStringList>
 
-#include <algorithm>
-
 static NullGameView noView;
 
 static bool IsSeat(int player) {
@@ -95,13 +93,13 @@ void Game::ApplyHold(const HoldDecision& hold) {
             view_->ShowDie(k, die);
         }
     }
-    const int steps = std::max(hold.StepCount, 1);
+    const int steps = hold.StepCount > 0 ? hold.StepCount : 1;
     for (int step = 0; step < steps; ++step) {
-        const unsigned positions =
-            hold.StepCount > 0 ? hold.Steps[std::size_t(step)] : hold.Positions;
-        for (int k = 1; k <= DiceCount; ++k) {
+        unsigned bits = hold.StepCount > 0 ? hold.Steps[std::size_t(step)] : hold.Positions;
+        for (; bits != 0; bits &= bits - 1) {
+            const int k = __builtin_ctz(bits);
             TDie& die = Dice[k];
-            if (((positions >> k) & 1u) && die.Value >= 1 && !die.Held) {
+            if (die.Value >= 1 && !die.Held) { // a blank die is never held
                 die.Held = true;
                 view_->ShowDie(k, die);
             }
