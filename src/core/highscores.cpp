@@ -44,6 +44,13 @@ QString HighscoreTable::ValueName(int place) {
     return QStringLiteral("H%1").arg(place);
 }
 
+HighscoreStorage::Values HighscoreTable::StoredValues(const QStringList& entries) {
+    HighscoreStorage::Values values;
+    for (int n = 1; n <= HighscorePlaces; ++n)
+        values.emplace_back(ValueName(n), entries.at(HighscorePlaces - n));
+    return values;
+}
+
 bool HighscoreTable::IsMalformed(const std::optional<QString>& value) {
     if (!value)
         return true;
@@ -112,8 +119,7 @@ void HighscoreTable::KeepDamaged(const Reading& reading) {
                                                         "wurde zurückgesetzt.")
                                        : QStringLiteral("Die Highscore-Liste war unvollständig "
                                                         "und wurde ergänzt.");
-    notice_ =
-        copy.isEmpty() ? what : what + QStringLiteral(" Die alte Datei liegt unter %1.").arg(copy);
+    notice_ = what + QStringLiteral(" Die alte Datei liegt unter %1.").arg(copy);
 }
 
 void HighscoreTable::LoadHighscores() {
@@ -131,10 +137,7 @@ void HighscoreTable::LoadHighscores() {
                 ParseHighscores();
             }
             KeepDamaged(reading);
-            HighscoreStorage::Values values;
-            for (int n = 1; n <= HighscorePlaces; ++n)
-                values.emplace_back(ValueName(n), reading.entries.at(HighscorePlaces - n));
-            storage_.WriteValues(values);
+            storage_.WriteValues(StoredValues(reading.entries));
         }
     }
     entries_ = reading.entries;
@@ -156,10 +159,7 @@ void HighscoreTable::ParseHighscores() {
 
 void HighscoreTable::SaveHighscores() {
     ParseHighscores();
-    HighscoreStorage::Values values;
-    for (int n = 1; n <= HighscorePlaces; ++n)
-        values.emplace_back(ValueName(n), entries_.at(HighscorePlaces - n));
-    storage_.WriteValues(values);
+    storage_.WriteValues(StoredValues(entries_));
 }
 
 void HighscoreTable::AddHighscore(int score, const QString& name) {
@@ -171,10 +171,7 @@ void HighscoreTable::AddHighscore(int score, const QString& name) {
     QStringList entries = reading.entries;
     InsertSorted(entries, EntryText(score, name), collator_);
     entries.removeFirst();
-    HighscoreStorage::Values values;
-    for (int n = 1; n <= HighscorePlaces; ++n)
-        values.emplace_back(ValueName(n), entries.at(HighscorePlaces - n));
-    storage_.WriteValues(values);
+    storage_.WriteValues(StoredValues(entries));
     entries_ = entries;
     ParseHighscores();
 }

@@ -66,6 +66,8 @@ public:
     static QString EntryText(int score, const QString& name);
     // The stored name of place n: "H1" .. "H10".
     static QString ValueName(int place);
+    // The ten values to store for a sorted working list: H1 its last (best) text.
+    static HighscoreStorage::Values StoredValues(const QStringList& entries);
     // "000,Quobble": what every place holds in a new table.
     static QString DefaultEntry() { return QStringLiteral("000,Quobble"); }
 
