@@ -2,6 +2,7 @@
 
 #include "computerplayer.h"
 #include "game.h"
+#include "nullview.h"
 #include "random.h"
 #include "situationline.h"
 
@@ -20,11 +21,6 @@ struct Situation {
     std::array<int, CategoryCount + 1> Cells{}; // [1..13]: -1 open, else the written value
     std::array<int, DiceCount + 1> Dice{};      // [1..5]
     int ThrowsLeft = 0;
-};
-
-class NoPause : public Pacer {
-public:
-    void Pause(int) override {}
 };
 
 // Reads the 19 fields; on a fault, says what is wrong in `error`.

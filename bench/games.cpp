@@ -12,15 +12,6 @@
 #include <ctime>
 #include <ostream>
 
-namespace {
-
-class NoPause : public Pacer {
-public:
-    void Pause(int) override {}
-};
-
-} // namespace
-
 int RunGames(std::int64_t games, std::uint64_t seed, std::ostream& out) {
     SeededRandomSource random(seed);
     NoPause pacer;
@@ -48,7 +39,7 @@ int RunGames(std::int64_t games, std::uint64_t seed, std::ostream& out) {
         // Every seat is the computer's, so each armed turn is simply played next.
         while (game.Round != RoundGameOver) {
             makeUpRound = makeUpRound || game.Round == LastRound;
-            computer.PlayTurn();
+            game.PlayComputerTurn(computer);
             ++turns;
         }
         makeUpGames += makeUpRound;

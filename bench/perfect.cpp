@@ -3,7 +3,7 @@
 #include "computerplayer.h"
 #include "game.h"
 #include "nullview.h"
-#include "perfectseat.h"
+#include "perfectplayer.h"
 #include "random.h"
 #include "scoring.h"
 #include "situationline.h"
@@ -84,11 +84,6 @@ bool Parse(const std::string& line, SeatSituation& situation, std::string& error
     return true;
 }
 
-class NoPause : public Pacer {
-public:
-    void Pause(int) override {}
-};
-
 // The spread of one kind of seat's final points and the games it won.
 struct Tally {
     double Sum = 0;
@@ -148,13 +143,13 @@ int RunPerfectGames(std::int64_t games, std::uint64_t seed, unsigned perfectSeat
     game.SetView(&view);
     std::string seatList;
     for (int p = 1; p <= SeatCount; ++p) {
-        const bool perfect = (perfectSeats >> p) & 1u;
-        // A perfect seat is played like a person's: its holds stay as they are set.
-        game.Players[p] = {QStringLiteral("Seat %1").arg(p), perfect};
-        if (perfect)
+        game.Players[p] = {QStringLiteral("Seat %1").arg(p), false};
+        if ((perfectSeats >> p) & 1u)
             seatList += (seatList.empty() ? "" : ",") + std::to_string(p);
     }
+    const auto isPerfect = [perfectSeats](int seat) { return (perfectSeats >> seat) & 1u; };
     ComputerPlayer computer(game);
+    PerfectPlayer perfectPlayer(*play);
 
     Tally perfect;
     Tally designed;
@@ -162,14 +157,14 @@ int RunPerfectGames(std::int64_t games, std::uint64_t seed, unsigned perfectSeat
     for (std::int64_t g = 0; g < games; ++g) {
         game.NewGame();
         while (game.Round != RoundGameOver) {
-            if (game.Players[game.CurrPlayer].Human)
-                PlayPerfectTurn(game, *play);
+            if (isPerfect(game.CurrPlayer))
+                game.PlayComputerTurn(perfectPlayer);
             else
-                computer.PlayTurn();
+                game.PlayComputerTurn(computer);
         }
         for (int p = 1; p <= SeatCount; ++p)
-            (game.Players[p].Human ? perfect : designed).Add(game.Sheets[p][Cell::Points]);
-        ++(game.Players[game.WinnerIndex()].Human ? perfect : designed).Wins;
+            (isPerfect(p) ? perfect : designed).Add(game.Sheets[p][Cell::Points]);
+        ++(isPerfect(game.WinnerIndex()) ? perfect : designed).Wins;
     }
     const double seconds = SecondsSince(start);
 

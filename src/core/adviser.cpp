@@ -1,5 +1,7 @@
 #include "adviser.h"
 
+#include "perfectplayer.h"
+
 #include <QStringList>
 
 namespace {
@@ -10,23 +12,6 @@ const char* const CategoryNames[CategoryCount + 1] = {
     "6er",     "Dreierpasch", "Viererpasch", "Full-House", "kleine Straße", "große Straße",
     "Quobble", "Chance",
 };
-
-TurnMove ToTurnMove(const PerfectMove& move) {
-    switch (move.Action) {
-    case PerfectMove::Throw:
-        return TurnMove::FirstThrow();
-    case PerfectMove::HoldAndThrow: {
-        HoldDecision hold;
-        for (int k = 1; k <= DiceCount; ++k)
-            if (move.Held[k])
-                hold.Hold(k);
-        return TurnMove::Holding(hold);
-    }
-    case PerfectMove::Write:
-        break;
-    }
-    return TurnMove::Writing(move.Category);
-}
 
 // The table keeps its values in single precision: moves this close are worth the same.
 constexpr double KeepEverythingTolerance = 0.01;
@@ -87,15 +72,7 @@ bool Adviser::CanAdvise(const Game& game) {
 }
 
 SeatSituation Adviser::SituationOf(const Game& game) {
-    SeatSituation situation;
-    const TScoreSheet& sheet = game.Sheets[game.CurrPlayer];
-    for (int c = 1; c <= CategoryCount; ++c)
-        situation.Cells[c] = sheet.Category(c);
-    for (int k = 1; k <= DiceCount; ++k)
-        situation.Dice[k] = game.Dice[k].Value;
-    situation.ThrowsLeft = game.ThrowsLeft;
-    situation.Round = game.Round;
-    return situation;
+    return ::SituationOf(game);
 }
 
 Advice Adviser::Best(const Game& game) const {

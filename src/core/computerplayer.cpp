@@ -35,12 +35,13 @@ struct Hand {
 // The categories whose cells are unwritten (bit c). The sheet does not change within a turn
 // until its one write, so a turn reads it once.
 unsigned Unwritten(const TScoreSheet& sheet) {
-    unsigned unwritten = 0;
-    for (int c = Category::One; c <= Category::Six; ++c)
-        unwritten |= unsigned(sheet[CellOfCategory(c)] == -1) << c;
-    for (int c = Category::ThreePasch; c <= Category::Chance; ++c)
-        unwritten |= unsigned(sheet[CellOfCategory(c)] == -1) << c;
-    return unwritten;
+    // An unwritten cell holds -1 and a written one 0 or more: the sign bit tells them apart.
+    // Spelt out, as it runs at the start of every computer turn.
+    const auto open = [&sheet](int category) {
+        return (quint32(sheet[CellOfCategory(category)]) >> 31) << category;
+    };
+    return open(1) | open(2) | open(3) | open(4) | open(5) | open(6) | open(7) | open(8) | open(9) |
+           open(10) | open(11) | open(12) | open(13);
 }
 
 const TScoreSheet& SheetOf(const Game& game) {
@@ -210,32 +211,24 @@ WriteDecision ChooseCategory(const Hand& hand) {
 } // namespace
 
 void ComputerPlayer::PlayTurn() {
-    GameView& view = game_.View();
-    Pacer& pacer = game_.GamePacer();
-    view.DisarmComputerTurn();
-    const unsigned unwritten = Unwritten(SheetOf(game_));
-    // Each pass throws once, so the third one always ends the turn; the bound is a guard.
-    for (int pass = ThrowsPerTurn; pass > 0; --pass) {
-        game_.ThrowDice();
-        view.RepaintThrowsLeft();
-        pacer.Pause(PauseMs);
-        const Hand hand = Look(game_, unwritten);
-        if (const WriteDecision write = ::ImmediateWrite(hand); !write.None()) {
-            game_.PlaceScore(game_.CurrPlayer, write.Category);
-            game_.NextPlayer();
-            return;
-        }
-        if (game_.ThrowsLeft > 0) {
-            game_.ApplyHold(::ChooseHolds(hand, game_.Random()));
-            pacer.Pause(PauseMs);
-        } else {
-            // The turn is passed on whether or not a category took the dice.
-            if (const WriteDecision write = ::ChooseCategory(hand); !write.None())
-                game_.PlaceScore(game_.CurrPlayer, write.Category);
-            game_.NextPlayer();
-            return;
-        }
+    game_.PlayComputerTurn(*this);
+}
+
+void ComputerPlayer::BeginTurn(const Game& game) {
+    turnUnwritten_ = Unwritten(SheetOf(game));
+    inTurn_ = true;
+}
+
+TurnMove ComputerPlayer::Decide(const Game& game) {
+    const Hand hand = Look(game, inTurn_ ? turnUnwritten_ : Unwritten(SheetOf(game)));
+    if (const WriteDecision write = ::ImmediateWrite(hand); !write.None()) {
+        inTurn_ = false;
+        return TurnMove::Writing(write.Category);
     }
+    if (game.ThrowsLeft > 0)
+        return TurnMove::Holding(::ChooseHolds(hand, game_.Random()));
+    inTurn_ = false;
+    return TurnMove::Writing(::ChooseCategory(hand).Category);
 }
 
 HoldDecision ComputerPlayer::ChooseHolds(const Game& game, RandomSource& random) {

@@ -2,23 +2,27 @@
 
 #include "decision.h"
 #include "game.h"
+#include "player.h"
 
-// The computer's play for the seat whose turn it is. Its decisions only read the game and
-// return values (a hold, a category); the game applies them with the same operations a
-// person triggers, and only the game changes the state and tells the view.
-class ComputerPlayer {
+// The designed computer player of the seat whose turn it is. Its decisions only read the
+// game and return values (a hold, a category); the game applies them, and only the game
+// changes the state and tells the view.
+class ComputerPlayer : public SeatPlayer {
 public:
     explicit ComputerPlayer(Game& game)
         : game_(game) {}
 
     // The pause after every throw and every hold decision, so the table can follow.
-    static constexpr int PauseMs = 500;
+    static constexpr int PauseMs = Game::ComputerPauseMs;
 
-    // One computer turn, the body of the computer-turn trigger: up to three throws, an
-    // immediate write of a five of a kind, full house, big or small street, holds between
-    // throws, a category after the last throw, and then the turn is passed on. The next
-    // seat's turn is only armed (by NextPlayer), never played from in here.
+    // One computer turn, the body of the computer-turn trigger: the game plays it with this
+    // player's decisions (Game::PlayComputerTurn).
     void PlayTurn();
+
+    // After a throw: an immediate write of a five of a kind, full house, big or small
+    // street; else a hold while throws are left; else a category for the last dice.
+    TurnMove Decide(const Game& game) override;
+    void BeginTurn(const Game& game) override;
 
     // --- The decisions, for the current seat of a game that has thrown this turn ---
 
@@ -43,4 +47,8 @@ public:
 
 private:
     Game& game_;
+    // The categories the seat had unwritten as its turn began (bit c); valid from
+    // BeginTurn to the turn's write.
+    unsigned turnUnwritten_ = 0;
+    bool inTurn_ = false;
 };

@@ -1,9 +1,11 @@
 #include "game.h"
 
 #include "nullview.h"
+#include "player.h"
 #include "storageerror.h"
 
 #include <QStringList>
+#include <QtAlgorithms>
 
 static NullGameView noView;
 
@@ -18,6 +20,11 @@ Game::Game(RandomSource& random, Pacer& pacer)
 
 void Game::SetView(GameView* view) {
     view_ = view ? view : &noView;
+}
+
+void Game::ReleaseView(const GameView* view) {
+    if (view_ == view)
+        view_ = &noView;
 }
 
 void Game::NewGame() {
@@ -51,15 +58,13 @@ void Game::ThrowDice() {
         // A die moves on from its face by a step of 1 to 6; every face stays equally likely.
         if (!die.Held)
             die.Value += random_.Below(6) + 1;
-        // Counted round past 6 without a branch: the step is chance, and a branch on it
-        // would be mispredicted half the time in the computer's fast games.
+        // Counted round past 6, back into 1..6.
         die.Value -= die.Value > 6 ? 6 : 0;
         // Each hold decision of the computer applies to one throw only.
         if (computerSeat)
             die.Held = false;
+        view_->ShowDie(k, die);
     }
-    for (int k = 1; k <= DiceCount; ++k)
-        view_->ShowDie(k, Dice[k]);
     // A computer turn pauses right after its throw, so the dice must be on screen now.
     view_->RepaintDice();
     view_->ShowThrowsLeft(ThrowsLeft);
@@ -97,7 +102,7 @@ void Game::ApplyHold(const HoldDecision& hold) {
     for (int step = 0; step < steps; ++step) {
         unsigned bits = hold.StepCount > 0 ? hold.Steps[std::size_t(step)] : hold.Positions;
         for (; bits != 0; bits &= bits - 1) {
-            const int k = __builtin_ctz(bits);
+            const int k = qCountTrailingZeroBits(bits);
             TDie& die = Dice[k];
             if (die.Value >= 1 && !die.Held) { // a blank die is never held
                 die.Held = true;
@@ -105,6 +110,68 @@ void Game::ApplyHold(const HoldDecision& hold) {
             }
         }
         view_->RepaintDice();
+    }
+}
+
+HoldDecision Game::HeldNow() const {
+    HoldDecision hold;
+    for (int k = 1; k <= DiceCount; ++k)
+        if (Dice[k].Held)
+            hold.Hold(k);
+    return hold;
+}
+
+bool Game::Apply(const TurnMove& move) {
+    switch (move.Action) {
+    case TurnMove::Kind::Throw:
+        if (ThrowsLeft != ThrowsPerTurn)
+            return false;
+        ThrowDice();
+        return true;
+    case TurnMove::Kind::HoldAndThrow: {
+        if (ThrowsLeft < 1 || ThrowsLeft >= ThrowsPerTurn) {
+            ThrowDice();
+            return false;
+        }
+        // A person's holds are set die by die before the throw; only a hold that differs
+        // from them is applied (and shown) here.
+        if (HeldNow().Positions != move.Hold.Positions)
+            ApplyHold(move.Hold);
+        ThrowDice();
+        return true;
+    }
+    case TurnMove::Kind::Write:
+        break;
+    }
+    if (!PlaceScore(CurrPlayer, move.Write.Category))
+        return false;
+    NextPlayer();
+    return true;
+}
+
+void Game::PersonThrows() {
+    Apply(ThrowsLeft == ThrowsPerTurn ? TurnMove::FirstThrow() : TurnMove::Holding(HeldNow()));
+}
+
+void Game::PlayComputerTurn(SeatPlayer& player) {
+    view_->DisarmComputerTurn();
+    player.BeginTurn(*this);
+    // Each pass throws once, so the third one always ends the turn; the bound is a guard.
+    for (int pass = ThrowsPerTurn; pass > 0; --pass) {
+        ThrowDice();
+        view_->RepaintThrowsLeft();
+        pacer_.Pause(ComputerPauseMs);
+        const TurnMove move = player.Decide(*this);
+        if (move.Action == TurnMove::Kind::HoldAndThrow && ThrowsLeft > 0) {
+            ApplyHold(move.Hold);
+            pacer_.Pause(ComputerPauseMs);
+            continue;
+        }
+        // The turn is passed on whether or not a category took the dice.
+        if (move.Action == TurnMove::Kind::Write && !move.Write.None())
+            PlaceScore(CurrPlayer, move.Write.Category);
+        NextPlayer();
+        return;
     }
 }
 

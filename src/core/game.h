@@ -5,6 +5,8 @@
 #include "seams.h"
 #include "types.h"
 
+class SeatPlayer;
+
 // The one game: four seats, their sheets, the dice and the counters, with every rule that
 // changes them. The windows and the computer player all work on the same instance; it
 // reaches the screen, chance and time only through the seams it is given.
@@ -18,9 +20,10 @@ public:
     // Where human results go when a game ends; null stores nothing.
     void SetHighscores(HighscoreSink* highscores) { highscores_ = highscores; }
 
-    GameView& View() { return *view_; }
+    // Stops showing on `view` when it is the view shown (a window that goes away).
+    void ReleaseView(const GameView* view);
+    // The chance the game throws with; the computer player draws its random die from it.
     RandomSource& Random() { return random_; }
-    Pacer& GamePacer() { return pacer_; }
 
     // --- The state. Seats [1..4], dice [1..5]; slot 0 is never used. ---
     std::array<TPlayer, SeatCount + 1> Players;
@@ -68,6 +71,25 @@ public:
     // Totals the seat and writes its column on the screen, then repaints the window.
     void ShowPlayerColumn(int player);
 
+    // --- Moves: the one place where a seat's decisions change the game ---
+
+    // Applies a move of the current seat: the turn's first throw; a hold and throw (the
+    // dice named are held, every other die is freed and thrown); or a write, which passes
+    // the turn on once the category took the dice. False when the move is refused; a
+    // refused write changes nothing, a throw without throws left only reseeds, as
+    // ThrowDice does.
+    bool Apply(const TurnMove& move);
+    // "Würfeln" pressed by a person: the first throw of the turn, or a throw of the dice
+    // not held now, whose hold is the person's decision.
+    void PersonThrows();
+    // The dice held now (bit k for die k).
+    HoldDecision HeldNow() const;
+    // Plays the current seat's whole turn for `player`, with the pauses and repaints that
+    // let the table follow it: a throw, a pause, the player's decision; a hold is shown
+    // and paused on before the next throw; a write (or no category left) passes the turn
+    // on. The next computer seat is only armed (by NextPlayer), never played from here.
+    void PlayComputerTurn(SeatPlayer& player);
+
     // --- Turn order ---
 
     // Passes the turn to the next seat (and round), skips seats with nothing left to write
@@ -78,6 +100,8 @@ public:
     QString WinnerText() const;
 
     static constexpr int WinnerPauseMs = 2000;
+    // The pause after every throw and every hold decision of a computer turn.
+    static constexpr int ComputerPauseMs = 500;
 
 private:
     void EndGame();

@@ -21,3 +21,9 @@ public:
     void ReportError(const QString&) override {}
     void ReturnToStartWindow() override {}
 };
+
+// A pacer that never waits: for games played off screen.
+class NoPause : public Pacer {
+public:
+    void Pause(int) override {}
+};

@@ -142,8 +142,7 @@ void TfrmGame::SetAdviceSource(AdviceSource& source) {
 }
 
 TfrmGame::~TfrmGame() {
-    if (&game_.View() == this)
-        game_.SetView(nullptr);
+    game_.ReleaseView(this);
 }
 
 void TfrmGame::BuildScoreSheet() {
@@ -278,7 +277,7 @@ void TfrmGame::ReturnToStartWindow() {
 // --- The players' clicks ---
 
 void TfrmGame::sbtDiceClick() {
-    game_.ThrowDice();
+    game_.PersonThrows();
 }
 
 void TfrmGame::imgDClick(int position) {
@@ -289,8 +288,7 @@ void TfrmGame::scoreCellClick(int player, int category) {
     // Only the column of the seat whose turn it is takes clicks.
     if (game_.CurrPlayer != player)
         return;
-    if (game_.PlaceScore(game_.CurrPlayer, category))
-        game_.NextPlayer();
+    game_.Apply(TurnMove::Writing(category));
 }
 
 void TfrmGame::sbtEndClick() {

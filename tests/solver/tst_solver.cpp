@@ -185,11 +185,6 @@ private:
     std::map<std::pair<Cells, int>, double> rest_;
 };
 
-class NoPause : public Pacer {
-public:
-    void Pause(int) override {}
-};
-
 SeatSituation Situation(const char* cells, int round, std::array<int, 6> dice = {},
                         int throwsLeft = 3) {
     SeatSituation s;
