@@ -32,12 +32,12 @@ void WriteFile(const QString& path, const QByteArray& content) {
 // The stored texts H1..H10 as the store reads them; "<missing>" or "<other>" where there
 // is no text.
 QStringList StoredTexts(SettingsStorage& storage) {
+    const HighscoreStorage::Table table = storage.ReadTable();
     QStringList texts;
     for (int n = 1; n <= HighscorePlaces; ++n) {
-        const QString name = HighscoreTable::ValueName(n);
-        const std::optional<QString> text = storage.ReadValue(name);
-        texts << (!storage.ValueExists(name) ? QStringLiteral("<missing>")
-                  : text                     ? *text
+        const auto value = table.Texts.find(HighscoreTable::ValueName(n));
+        texts << (value == table.Texts.end() ? QStringLiteral("<missing>")
+                  : value->second            ? *value->second
                                              : QStringLiteral("<other>"));
     }
     return texts;
@@ -238,7 +238,7 @@ private slots:
 
         table.AddHighscore(120, "Bert");
         table.ClearHighscores();
-        QVERIFY(!storage.KeyExists());
+        QVERIFY(!storage.ReadTable().KeyExists);
         QVERIFY(QSettings(iniPath, QSettings::IniFormat).childGroups().isEmpty());
 
         table.LoadHighscores();

@@ -43,7 +43,19 @@ public:
         return texts;
     }
 
-    bool KeyExists() override { return Key; }
+    bool TooLarge = false; // reads as a store that holds more than a table can
+    int Reads = 0;         // ReadTable calls
+
+    Table ReadTable() override {
+        ++Reads;
+        Table table;
+        table.TooLarge = TooLarge;
+        if (!TooLarge && Key) {
+            table.KeyExists = true;
+            table.Texts = Stored;
+        }
+        return table;
+    }
     void DeleteKey() override {
         Fail();
         Key = false;
@@ -53,15 +65,10 @@ public:
         Fail();
         Key = true;
     }
-    bool ValueExists(const QString& name) override { return Key && Stored.count(name) > 0; }
-    std::optional<QString> ReadValue(const QString& name) override {
-        if (!ValueExists(name))
-            return QString();
-        return Stored.at(name);
-    }
     void WriteValues(const Values& values) override {
         Fail();
         Key = true;
+        TooLarge = false;
         Stored.clear();
         for (const auto& [name, text] : values)
             Stored[name] = text;
