@@ -42,6 +42,12 @@ void Game::NewGame() {
     }
     CurrPlayer = 0;
     Round = 1;
+    record_ = GameRecord();
+    recording_ = records_ != nullptr;
+    if (recording_) {
+        record_.Started = records_->Now();
+        record_.Players = Players;
+    }
     for (int p = 1; p <= SeatCount; ++p)
         ShowPlayerColumn(p);
     NextPlayer();
@@ -133,6 +139,8 @@ bool Game::Apply(const TurnMove& move) {
             ThrowDice();
             return false;
         }
+        if (recording_)
+            record_.Decisions.push_back(Decision(move));
         // A person's holds are set die by die before the throw; only a hold that differs
         // from them is applied (and shown) here.
         if (HeldNow().Positions != move.Hold.Positions)
@@ -143,10 +151,54 @@ bool Game::Apply(const TurnMove& move) {
     case TurnMove::Kind::Write:
         break;
     }
-    if (!PlaceScore(CurrPlayer, move.Write.Category))
+    if (!WriteNoted(move))
         return false;
     NextPlayer();
     return true;
+}
+
+bool Game::WriteNoted(const TurnMove& move) {
+    if (!recording_)
+        return PlaceScore(CurrPlayer, move.Write.Category);
+    const RecordedDecision decision = Decision(move);
+    if (!PlaceScore(CurrPlayer, move.Write.Category))
+        return false;
+    record_.Decisions.push_back(decision);
+    return true;
+}
+
+RecordedDecision Game::Decision(const TurnMove& move) const {
+    RecordedDecision decision;
+    decision.Seat = CurrPlayer;
+    decision.Situation = SituationOf(*this);
+    decision.Move = move;
+    // Only the dice held are the decision; the order they are shown in is not.
+    decision.Move.Hold = HoldDecision();
+    decision.Move.Hold.Positions = move.Hold.Positions;
+    return decision;
+}
+
+void Game::Abandon() {
+    KeepRecord(false);
+}
+
+void Game::KeepRecord(bool finished) {
+    if (!recording_)
+        return;
+    recording_ = false;
+    record_.Ended = records_->Now();
+    record_.Finished = finished;
+    try {
+        records_->Keep(record_);
+    } catch (const StorageError& error) {
+        if (!recordFailureReported_) {
+            recordFailureReported_ = true;
+            view_->ReportError(QStringLiteral("Der Verlauf des Spiels konnte nicht gespeichert "
+                                              "werden; die Highscores sind davon nicht "
+                                              "betroffen.\n\n") +
+                               error.Message);
+        }
+    }
 }
 
 void Game::PersonThrows() {
@@ -163,13 +215,15 @@ void Game::PlayComputerTurn(SeatPlayer& player) {
         pacer_.Pause(ComputerPauseMs);
         const TurnMove move = player.Decide(*this);
         if (move.Action == TurnMove::Kind::HoldAndThrow && ThrowsLeft > 0) {
+            if (recording_)
+                record_.Decisions.push_back(Decision(move));
             ApplyHold(move.Hold);
             pacer_.Pause(ComputerPauseMs);
             continue;
         }
         // The turn is passed on whether or not a category took the dice.
         if (move.Action == TurnMove::Kind::Write && !move.Write.None())
-            PlaceScore(CurrPlayer, move.Write.Category);
+            WriteNoted(move);
         NextPlayer();
         return;
     }
@@ -316,5 +370,7 @@ void Game::EndGame() {
                                QStringLiteral("\n\nDiese Ergebnisse wurden nicht gespeichert:\n") +
                                unstored.join(QLatin1Char('\n')));
     }
+    // The record comes last: it never holds up or risks the high scores.
+    KeepRecord(true);
     view_->ReturnToStartWindow();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "decision.h"
+#include "record.h"
 #include "scoring.h"
 #include "seams.h"
 #include "types.h"
@@ -19,6 +20,10 @@ public:
     void SetView(GameView* view);
     // Where human results go when a game ends; null stores nothing.
     void SetHighscores(HighscoreSink* highscores) { highscores_ = highscores; }
+    // Where each game's record goes when it ends or is abandoned; null records nothing.
+    void SetRecordSink(RecordSink* records) { records_ = records; }
+    // The record of the game being played (or of the last one), as far as it goes.
+    const GameRecord& Record() const { return record_; }
 
     // Stops showing on `view` when it is the view shown (a window that goes away).
     void ReleaseView(const GameView* view);
@@ -95,6 +100,9 @@ public:
     // Passes the turn to the next seat (and round), skips seats with nothing left to write
     // in round 14, arms the computer for a computer seat, and ends the game after round 14.
     void NextPlayer();
+    // The players give the game up: its record is kept as abandoned. The hand-back to the
+    // start window is the window's.
+    void Abandon();
     // The seat with the most points; ties go to the lower seat.
     int WinnerIndex() const;
     QString WinnerText() const;
@@ -105,9 +113,21 @@ public:
 
 private:
     void EndGame();
+    // The current seat's situation and move, for the record once the move is applied.
+    RecordedDecision Decision(const TurnMove& move) const;
+    // Writes the dice for the current seat as the move says (PlaceScore), and notes the
+    // decision in the record when the write was accepted.
+    bool WriteNoted(const TurnMove& move);
+    // Hands the record to the sink after everything that matters more (the high scores);
+    // a record that cannot be kept is reported once, and the game goes on.
+    void KeepRecord(bool finished);
 
     RandomSource& random_;
     Pacer& pacer_;
     GameView* view_;
     HighscoreSink* highscores_ = nullptr;
+    RecordSink* records_ = nullptr;
+    GameRecord record_;
+    bool recording_ = false; // from NewGame until the record is handed over
+    bool recordFailureReported_ = false;
 };

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "decision.h"
+#include "perfectplay.h"
+#include "types.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <vector>
+
+// The record of a game: every decision of every seat, the situation just before it and
+// what was done. Written as text, for people and tools:
+//
+//   # Quobble game record 1
+//   # started 2026-12-16T13:52:11+01:00
+//   # ended 2026-12-16T14:05:40+01:00 finished
+//   seat 1 person Anna
+//   seat 2 computer Spieler 2
+//   ...
+//   1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 3 3 5 2 6 2 1 H 1,2
+//   1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 3 3 3 1 4 1 1 W 3
+//
+// A decision line is the seat, its 13 category cells (-1 open), the 5 dice, the throws
+// left (0 to 2) and the round, then "H <positions>" (those dice held, the rest thrown;
+// "-" for none) or "W <category>". The turn's first throw has no choice and no line.
+
+// One decision of one seat.
+struct RecordedDecision {
+    int Seat = 0;
+    SeatSituation Situation; // just before the decision
+    TurnMove Move;           // HoldAndThrow or Write
+};
+
+struct GameRecord {
+    QDateTime Started;
+    QDateTime Ended;
+    bool Finished = false; // false: abandoned
+    std::array<TPlayer, SeatCount + 1> Players;
+    std::vector<RecordedDecision> Decisions;
+};
+
+// Where a finished or abandoned game's record goes.
+class RecordSink {
+public:
+    virtual ~RecordSink() = default;
+    // The time a game starts or ends, as its record states it.
+    virtual QDateTime Now() = 0;
+    // Keeps the record of a game that has ended.
+    // @throws StorageError when it cannot be kept.
+    virtual void Keep(const GameRecord& record) = 0;
+};
+
+constexpr char RecordFirstLine[] = "# Quobble game record 1";
+
+// The action as a record writes it: "H 1,2", "H -" or "W 3".
+QString ActionText(const TurnMove& move);
+// One decision line.
+QString DecisionLine(const RecordedDecision& decision);
+// The whole record as text, every line ended by a line feed.
+QString RecordText(const GameRecord& record);
+
+// Reads one decision line; false, with `error` in English saying what is wrong, for a line
+// that is not one.
+bool ParseDecisionLine(const QString& line, RecordedDecision& decision, QString& error);
+
+// What reading a record's text found: the decisions and header of every line that could be
+// read, and each line that could not, as "line <n>: <what is wrong>". Bare decision lines
+// without a header are read as well; blank lines are skipped.
+struct RecordReading {
+    GameRecord Record;
+    bool HasHeader = false;
+    QStringList Errors;
+};
+RecordReading ReadRecord(const QString& text);
+
+// Plays the record's decisions again on a game of its seats, the dice of each line as the
+// throws, and returns the sheets it ends with. False, with `error`, at the first line that
+// does not follow from the ones before (a seat out of turn, a sheet or dice that differ).
+bool ReplayRecord(const GameRecord& record, std::array<TScoreSheet, SeatCount + 1>& sheets,
+                  QString& error);

@@ -1,0 +1,346 @@
+#include "computerplayer.h"
+#include "fakes.h"
+#include "game.h"
+#include "memoryrecords.h"
+#include "nullview.h"
+#include "perfectplayer.h"
+#include "random.h"
+#include "record.h"
+
+#include <QTest>
+
+#include <memory>
+
+// The game's record: its text, what counts as a decision, and that a record played again
+// ends with the sheets of the game it came from.
+class tst_Record : public QObject {
+    Q_OBJECT
+
+private:
+    std::shared_ptr<const PerfectPlay> play;
+
+    static std::vector<int> Steps(const char* faces) {
+        std::vector<int> steps;
+        for (const char* f = faces; *f; ++f)
+            steps.push_back(*f - '0');
+        return steps;
+    }
+
+    // A person who plays by a rule of thumb from the game's own chance: holds the most
+    // frequent face, writes the open category worth the most (the first open one when
+    // nothing scores), and now and then toggles a die twice, which decides nothing.
+    static void PlayPersonTurn(Game& game, RandomSource& chance) {
+        game.PersonThrows();
+        while (game.ThrowsLeft > 0 && chance.Below(4) != 0) {
+            const FaceCounts counts = game.Counts();
+            int keep = 1;
+            for (int face = 2; face <= 6; ++face)
+                if (counts.N[face] >= counts.N[keep])
+                    keep = face;
+            if (chance.Below(3) == 0) {
+                game.ToggleHold(1);
+                game.ToggleHold(1);
+            }
+            for (int k = 1; k <= DiceCount; ++k)
+                if ((game.Dice[k].Value == keep) != game.Dice[k].Held)
+                    game.ToggleHold(k);
+            game.PersonThrows();
+        }
+        int best = 0;
+        int bestValue = -1;
+        for (int c = 1; c <= CategoryCount; ++c) {
+            if (game.CategoryOpen(c) && game.CategoryValue(c) > bestValue) {
+                best = c;
+                bestValue = game.CategoryValue(c);
+            }
+        }
+        QVERIFY(best != 0);
+        QVERIFY(game.Apply(TurnMove::Writing(best)));
+    }
+
+private slots:
+    void initTestCase() { play = PerfectPlay::Build(); }
+
+    // The header, the seats and one line per decision, exactly as tools read them.
+    void textOfAPersonsTurn() {
+        ScriptedRandom random;
+        SilentPacer pacer;
+        MemoryRecords records;
+        Game game(random, pacer);
+        SeatPlayers(game, "HCCC");
+        game.Players[2].Name = QStringLiteral("Rechner");
+        game.SetRecordSink(&records);
+        game.NewGame();
+
+        random.Script(Steps("33526")); // the first throw: no decision, no line
+        game.PersonThrows();
+        game.ToggleHold(3); // toggles are not decisions; the set held at "Würfeln" is
+        game.ToggleHold(1);
+        game.ToggleHold(2);
+        game.ToggleHold(3);
+        random.Script(Steps("354")); // dice 3, 4 and 5 go on to 2, 1 and 4
+        game.PersonThrows();
+        QVERIFY(game.Apply(TurnMove::Writing(Category::Three)));
+        game.Abandon();
+
+        QCOMPARE(records.Kept.size(), std::size_t(1));
+        const QString text = RecordText(records.Kept.front());
+        QCOMPARE(text.split(QLatin1Char('\n')),
+                 QStringList({"# Quobble game record 1", "# started 2026-12-16T13:52:11+01:00",
+                              "# ended 2026-12-16T13:52:11+01:00 abandoned",
+                              "seat 1 person Spieler 1", "seat 2 computer Rechner",
+                              "seat 3 computer Spieler 3", "seat 4 computer Spieler 4",
+                              "1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 3 3 5 2 6 2 1 H 1,2",
+                              "1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 3 3 2 1 4 1 1 W 3", ""}));
+        // Read back, the record is the same.
+        const RecordReading reading = ReadRecord(text);
+        QVERIFY2(reading.Errors.isEmpty(), qPrintable(reading.Errors.join('\n')));
+        QVERIFY(reading.HasHeader);
+        QCOMPARE(RecordText(reading.Record), text);
+    }
+
+    // A computer seat's holds and writes are lines too, with the hold as a set.
+    void computerDecisionsAreLines() {
+        ScriptedRandom random;
+        SilentPacer pacer;
+        MemoryRecords records;
+        Game game(random, pacer);
+        SeatPlayers(game, "HCHH");
+        game.SetRecordSink(&records);
+        game.NewGame();
+        game.CurrPlayer = 2;
+        random.Script(Steps("11356")); // the pair of 1s is kept
+        random.Script(Steps("536"));   // 1 1 2 2 6: the 2s
+        random.Script(Steps("356"));   // 4 6 2 2 6: Six
+        ComputerPlayer(game).PlayTurn();
+        QStringList lines;
+        for (const RecordedDecision& decision : game.Record().Decisions)
+            lines << DecisionLine(decision);
+        const QString open = QStringLiteral("-1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1");
+        QCOMPARE(lines, QStringList({"2 " + open + " 1 1 3 5 6 2 1 H 1,2",
+                                     "2 " + open + " 1 1 2 2 6 1 1 H 3,4",
+                                     "2 " + open + " 4 6 2 2 6 0 1 W 6"}));
+    }
+
+    // Whole games of every kind of seat: a person, the designed computer player and
+    // perfect play; finished and abandoned. Read back from its text and played again, each
+    // record ends with the sheets the game ended with.
+    void replayEndsWithTheSameSheets_data() {
+        QTest::addColumn<int>("seed");
+        QTest::addColumn<int>("abandonAfter"); // turns; 0 plays the game to its end
+        for (int seed = 1; seed <= 12; ++seed)
+            QTest::addRow("finished %d", seed) << seed << 0;
+        QTest::newRow("abandoned in round 5") << 99 << 17;
+    }
+    void replayEndsWithTheSameSheets() {
+        QFETCH(int, seed);
+        QFETCH(int, abandonAfter);
+        SeededRandomSource random{std::uint64_t(seed)};
+        SeededRandomSource person(std::uint64_t(seed) * 7919u);
+        NoPause pacer;
+        MemoryRecords records;
+        RecordingHighscores highscores;
+        Game game(random, pacer);
+        SeatPlayers(game, "HCCC"); // seat 3 is played perfectly
+        game.SetRecordSink(&records);
+        game.SetHighscores(&highscores);
+        ComputerPlayer designed(game);
+        PerfectPlayer perfect(*play);
+        game.NewGame();
+        for (int turns = 0; game.Round != RoundGameOver; ++turns) {
+            if (turns == abandonAfter && abandonAfter > 0) {
+                game.PersonThrows(); // abandoned in the middle of a turn
+                game.Abandon();
+                break;
+            }
+            if (game.CurrPlayer == 1)
+                PlayPersonTurn(game, person);
+            else
+                game.PlayComputerTurn(game.CurrPlayer == 3 ? static_cast<SeatPlayer&>(perfect)
+                                                           : designed);
+        }
+        QCOMPARE(records.Kept.size(), std::size_t(1));
+        QCOMPARE(records.Kept.front().Finished, abandonAfter == 0);
+
+        const RecordReading reading = ReadRecord(RecordText(records.Kept.front()));
+        QVERIFY2(reading.Errors.isEmpty(), qPrintable(reading.Errors.join('\n')));
+        std::array<TScoreSheet, SeatCount + 1> sheets{};
+        QString error;
+        QVERIFY2(ReplayRecord(reading.Record, sheets, error), qPrintable(error));
+        for (int p = 1; p <= SeatCount; ++p)
+            QCOMPARE(sheets[p], game.Sheets[p]);
+        // Every seat decided something, and the perfect seat holds and writes like the rest.
+        for (int p = 1; p <= SeatCount; ++p) {
+            int count = 0;
+            for (const RecordedDecision& decision : reading.Record.Decisions)
+                count += decision.Seat == p;
+            QVERIFY(count >= (abandonAfter ? 4 : 13));
+        }
+    }
+
+    // A record that does not follow from itself is caught at the line that breaks it.
+    void replayFindsATamperedRecord_data() {
+        QTest::addColumn<int>("line");     // the decision changed, from 0
+        QTest::addColumn<QString>("edit"); // "field=value" pairs, fields from 0
+        QTest::addColumn<QString>("error");
+        QTest::newRow("a held die changes") << 1 << "14=6"
+                                            << "decision 2: the dice differ";
+        QTest::newRow("a seat out of turn") << 2 << "0=3"
+                                            << "decision 3: seat 3 out of turn";
+        QTest::newRow("throws left that were not") << 1 << "19=2"
+                                                   << "decision 2: 2 throws left, the game had 1";
+        QTest::newRow("a sheet that was not reached") << 2 << "1=0 20=2"
+                                                      << "decision 3: the sheet differs";
+    }
+    void replayFindsATamperedRecord() {
+        QFETCH(int, line);
+        QFETCH(QString, edit);
+        QFETCH(QString, error);
+        ScriptedRandom random;
+        SilentPacer pacer;
+        MemoryRecords records;
+        Game game(random, pacer);
+        SeatPlayers(game, "HCCC");
+        game.SetRecordSink(&records);
+        game.NewGame();
+        random.Script(Steps("33526"));
+        game.PersonThrows();
+        game.ToggleHold(1);
+        game.ToggleHold(2);
+        random.Script(Steps("354"));
+        game.PersonThrows();
+        QVERIFY(game.Apply(TurnMove::Writing(Category::Three)));
+        random.Script(Steps("12346")); // seat 2 writes its small street at once
+        ComputerPlayer(game).PlayTurn();
+        game.Abandon();
+
+        QStringList lines;
+        for (const RecordedDecision& decision : records.Kept.front().Decisions)
+            lines << DecisionLine(decision);
+        QCOMPARE(lines.size(), 3);
+        QStringList fields = lines[line].split(QLatin1Char(' '));
+        for (const QString& change : edit.split(QLatin1Char(' '))) {
+            const QStringList parts = change.split(QLatin1Char('='));
+            fields[parts[0].toInt()] = parts[1];
+        }
+        lines[line] = fields.join(QLatin1Char(' '));
+        const RecordReading reading = ReadRecord(lines.join(QLatin1Char('\n')));
+        QVERIFY2(reading.Errors.isEmpty(), qPrintable(reading.Errors.join('\n')));
+        GameRecord record = reading.Record;
+        record.Players = records.Kept.front().Players;
+        std::array<TScoreSheet, SeatCount + 1> sheets{};
+        QString found;
+        QVERIFY(!ReplayRecord(record, sheets, found));
+        QVERIFY2(found.startsWith(error), qPrintable(found));
+    }
+
+    // Lines that are not decisions are named by number with what is wrong; the rest is read.
+    void malformedLines_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("error");
+        const QString open = QStringLiteral("1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 ");
+        QTest::newRow("short") << "1 2 3"
+                               << "expected 23 fields";
+        QTest::newRow("not a number") << open + "3 3 x 2 6 2 1 H 1"
+                                      << "'x' is not an integer";
+        QTest::newRow("seat 5") << "5" + open.mid(1) + "3 3 5 2 6 2 1 H 1"
+                                << "seat 5";
+        QTest::newRow("face 7") << open + "3 3 7 2 6 2 1 H 1"
+                                << "die 3 shows 7";
+        QTest::newRow("three throws left") << open + "3 3 5 2 6 3 1 H 1"
+                                           << "throws left is 3";
+        QTest::newRow("round 15") << open + "3 3 5 2 6 2 15 H 1"
+                                  << "round is 15";
+        QTest::newRow("impossible cell")
+            << "1 7 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 3 3 5 2 6 2 2 W 2"
+            << "category 1 cannot hold 7";
+        QTest::newRow("more writes than turns")
+            << "1 1 2 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 3 3 5 2 6 2 2 W 3"
+            << "a seat has had 1 turns before round 2, not 2";
+        QTest::newRow("hold without a throw") << open + "3 3 5 2 6 0 1 H 1"
+                                              << "a hold with no";
+        QTest::newRow("positions out of order") << open + "3 3 5 2 6 2 1 H 2,1"
+                                                << "'2,1' is not";
+        QTest::newRow("position 6") << open + "3 3 5 2 6 2 1 H 6"
+                                    << "'6' is not";
+        QTest::newRow("written category")
+            << "1 2 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 3 3 5 2 6 0 2 W 1"
+            << "category 1 is already written";
+        QTest::newRow("unknown action") << open + "3 3 5 2 6 2 1 X 1"
+                                        << "'X' is not an action";
+        QTest::newRow("later version") << "# Quobble game record 2"
+                                       << "a record of a version";
+        QTest::newRow("bad seat line") << "seat 9 person Anna"
+                                       << "expected 'seat <1-4>";
+    }
+    void malformedLines() {
+        QFETCH(QString, line);
+        QFETCH(QString, error);
+        const QString good =
+            QStringLiteral("1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 3 3 5 2 6 2 1 H 1,2");
+        const RecordReading reading = ReadRecord(good + "\n\n" + line + "\n" + good + "\n");
+        QCOMPARE(reading.Errors.size(), 1);
+        QVERIFY2(reading.Errors.front().startsWith("line 3: " + error),
+                 qPrintable(reading.Errors.front()));
+        QCOMPARE(reading.Record.Decisions.size(), std::size_t(2));
+    }
+
+    // The end of a game stores the high scores first; the record comes after, and one that
+    // cannot be kept is told once, in German, while every result is stored.
+    void recordAfterTheHighScores() {
+        ScriptedRandom random;
+        SilentPacer pacer;
+        RecordingView view;
+        RecordingHighscores highscores;
+        MemoryRecords records;
+        records.Fail = true;
+        records.Log = &view.Log;
+        pacer.Log = &view.Log;
+        Game game(random, pacer);
+        SeatPlayers(game, "HHHH");
+        game.SetView(&view);
+        game.SetHighscores(&highscores);
+        game.SetRecordSink(&records);
+        for (int round = 0; round < 2; ++round) {
+            game.NewGame();
+            for (int p = 1; p <= SeatCount; ++p)
+                for (int c = 1; c <= CategoryCount; ++c)
+                    game.Sheets[p].Category(c) = c == Category::Chance ? -1 : 0;
+            game.Round = 13;
+            while (game.Round != RoundGameOver) {
+                random.Script(Steps("12345"));
+                game.PersonThrows();
+                QVERIFY(game.Apply(TurnMove::Writing(Category::Chance)));
+            }
+        }
+        QCOMPARE(highscores.Entries.size(), 8);
+        QCOMPARE(records.Failures, 2);
+        const QStringList errors = view.Only({"error "});
+        QCOMPARE(errors.size(), 1);
+        QVERIFY(errors.front().contains("Verlauf des Spiels"));
+        QVERIFY(errors.front().contains("kein Speicherplatz"));
+        // In each game: the pause after the winner, the record, then the hand-back.
+        const QStringList order = view.Only({"pause 2000", "record kept", "error", "return"});
+        QCOMPARE(order.mid(0, 4),
+                 QStringList({"pause 2000", "record kept", "error " + errors.front().mid(6),
+                              "return to start"}));
+        QCOMPARE(order.mid(4), QStringList({"pause 2000", "record kept", "return to start"}));
+    }
+
+    // A game played without a sink keeps no record and costs nothing.
+    void noSinkNoRecord() {
+        ScriptedRandom random;
+        SilentPacer pacer;
+        Game game(random, pacer);
+        SeatPlayers(game, "HCCC");
+        game.NewGame();
+        random.Script(Steps("33526"));
+        game.PersonThrows();
+        random.Script(Steps("11111"));
+        game.PersonThrows();
+        QVERIFY(game.Record().Decisions.empty());
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_Record)
+#include "tst_record.moc"
