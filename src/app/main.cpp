@@ -3,6 +3,7 @@
 #include "game.h"
 #include "highscores.h"
 #include "random.h"
+#include "recordfolder.h"
 #include "screenpacer.h"
 #include "settingsstorage.h"
 #include "startupprobe.h"
@@ -29,6 +30,8 @@ int main(int argc, char* argv[]) {
     HighscoreTable highscores(store);
     Game game(random, pacer);
     game.SetHighscores(&highscores);
+    RecordFolder records(DefaultRecordFolder());
+    game.SetRecordSink(&records);
 
     TfrmStart frmStart(game, highscores, dialogs);
     QObject::connect(&frmStart, &TfrmStart::endRequested, &app, [] { QCoreApplication::exit(0); });

@@ -292,8 +292,10 @@ void TfrmGame::scoreCellClick(int player, int category) {
 }
 
 void TfrmGame::sbtEndClick() {
-    if (dialogs_.AskAbandon(this))
+    if (dialogs_.AskAbandon(this)) {
+        game_.Abandon();
         ReturnToStartWindow();
+    }
 }
 
 void TfrmGame::tmrCompTimer() {

@@ -1,0 +1,124 @@
+#include "recordfolder.h"
+
+#include "storageerror.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+const QRegularExpression& RecordName() {
+    static const QRegularExpression name(
+        QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d-\\d\\d-\\d\\d(-\\d+)?\\.txt$"));
+    return name;
+}
+
+} // namespace
+
+RecordFolder::RecordFolder(const QString& folder, int keep)
+    : folder_(folder)
+    , keep_(keep) {}
+
+QDateTime RecordFolder::Now() {
+    // Local time to the second, as the record and the file name give it.
+    return QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
+}
+
+QStringList RecordFolder::RecordFiles() const {
+    QStringList files;
+    const QStringList names = QDir(folder_).entryList(QDir::Files, QDir::Name | QDir::Reversed);
+    for (const QString& name : names)
+        if (RecordName().match(name).hasMatch())
+            files << folder_ + QLatin1Char('/') + name;
+    return files;
+}
+
+QString RecordFolder::ReserveName(const QDateTime& started) const {
+    const QString stem =
+        folder_ + QLatin1Char('/') + started.toString(QStringLiteral("yyyy-MM-ddTHH-mm-ss"));
+    for (int copy = 1; copy < 100; ++copy) {
+        const QString path =
+            copy == 1 ? stem + QStringLiteral(".txt") : stem + QStringLiteral("-%1.txt").arg(copy);
+        const int fd = ::open(QFile::encodeName(path).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, NewFileMode());
+        if (fd >= 0) {
+            ::close(fd);
+            return path;
+        }
+        if (errno != EEXIST)
+            throw StorageError(QStringLiteral("%1: %2").arg(path, SystemReason(errno)));
+    }
+    throw StorageError(stem + QStringLiteral(": zu viele Spiele in derselben Sekunde"));
+}
+
+void RecordFolder::Keep(const GameRecord& record) {
+    const QFileInfo folder(folder_);
+    if (folder.exists() && !folder.isDir())
+        throw StorageError(folder_ + QStringLiteral(": dort steht eine Datei, kein Ordner"));
+    if (!QDir().mkpath(folder_))
+        throw StorageError(folder_ + QStringLiteral(": der Ordner kann nicht angelegt werden"));
+    const QString path = ReserveName(record.Started);
+    const QString reason =
+        ReplaceFileWhole(path, RecordText(record).toUtf8(), NewFileMode(), {}, writeSome_);
+    if (!reason.isEmpty()) {
+        QFile::remove(path); // the reserved name, still empty
+        throw StorageError(QStringLiteral("%1: %2").arg(path, reason));
+    }
+    RemoveOldest();
+}
+
+void RecordFolder::RemoveOldest() const {
+    // A record that cannot be removed stays; the next game tries again.
+    const QStringList files = RecordFiles();
+    for (int index = keep_; index < files.size(); ++index)
+        QFile::remove(files[index]);
+}
+
+QString DefaultRecordFolder() {
+    // A relative $XDG_DATA_HOME is to be ignored, as the base directory rules say.
+    QString data = QFile::decodeName(qgetenv("XDG_DATA_HOME"));
+    if (!QDir::isAbsolutePath(data))
+        data = QDir::homePath() + QStringLiteral("/.local/share");
+    return data + QStringLiteral("/Quobble/games");
+}
+
+NewestRecord ReadNewestRecord(const QString& folder) {
+    NewestRecord newest;
+    const QFileInfo info(folder);
+    if (info.exists() && !info.isDir()) {
+        newest.Reason = folder + QStringLiteral(": dort steht eine Datei, kein Ordner");
+        return newest;
+    }
+    const QStringList files = RecordFolder(folder).RecordFiles();
+    if (files.isEmpty())
+        return newest;
+    newest.Path = files.front();
+    const FileReading reading = ReadRegularFile(newest.Path, RecordFolder::LargestRecordBytes);
+    switch (reading.outcome) {
+    case FileReading::Outcome::Read:
+        newest.Text = QString::fromUtf8(reading.content);
+        if (newest.Text.isEmpty())
+            newest.Reason = newest.Path + QStringLiteral(": die Datei ist leer");
+        break;
+    case FileReading::Outcome::Missing:
+        newest.Reason = newest.Path + QStringLiteral(": die Datei ist verschwunden");
+        break;
+    case FileReading::Outcome::TooLarge:
+        newest.Reason = newest.Path + QStringLiteral(": die Datei ist zu groß für einen Verlauf");
+        break;
+    case FileReading::Outcome::NotAFile:
+        newest.Reason = newest.Path + QStringLiteral(": dort steht ") + KindOfFile(reading.type);
+        break;
+    case FileReading::Outcome::Failed:
+        newest.Reason = newest.Path + QStringLiteral(": ") + SystemReason(reading.error);
+        break;
+    }
+    return newest;
+}

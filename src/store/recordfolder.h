@@ -1,0 +1,54 @@
+#pragma once
+
+#include "record.h"
+#include "safefile.h"
+
+#include <QString>
+#include <QStringList>
+
+// The folder of game records: one text file per game, named by the time it started
+// ("2026-12-16T13-52-11.txt"), written whole with the same care as the high-score table
+// (a temporary file, checked writes, fsync, read back, rename). Only the newest records
+// are kept.
+class RecordFolder : public RecordSink {
+public:
+    static constexpr int DefaultKeep = 200;
+    // Records larger than this are not read back (no game comes near it).
+    static constexpr qint64 LargestRecordBytes = 1 << 20;
+
+    explicit RecordFolder(const QString& folder, int keep = DefaultKeep);
+
+    QDateTime Now() override;
+    // @throws StorageError, in German, naming the file and the reason.
+    void Keep(const GameRecord& record) override;
+
+    const QString& Folder() const { return folder_; }
+    // The record files in the folder, newest first (by name, which is the start time).
+    QStringList RecordFiles() const;
+
+    // Where a test puts a full disk.
+    void SetWriteSome(WriteSomeFunction writeSome) { writeSome_ = std::move(writeSome); }
+
+private:
+    // A name of its own for the record: two copies of the game that start games in the
+    // same second get different files.
+    QString ReserveName(const QDateTime& started) const;
+    void RemoveOldest() const;
+
+    QString folder_;
+    int keep_;
+    WriteSomeFunction writeSome_;
+};
+
+// Where this user's game records live: <data dir>/Quobble/games, the data dir being
+// $XDG_DATA_HOME when it is an absolute path, else ~/.local/share.
+QString DefaultRecordFolder();
+
+// What reading the newest record of a folder found: its text, or why it could not be read
+// (in German). Empty text and empty reason: there is no record yet.
+struct NewestRecord {
+    QString Path;
+    QString Text;
+    QString Reason;
+};
+NewestRecord ReadNewestRecord(const QString& folder);

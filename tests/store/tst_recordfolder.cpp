@@ -1,0 +1,147 @@
+#include "recordfolder.h"
+#include "storageerror.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+
+// The folder of game records: one file per game, written whole, the newest kept, and every
+// fault reported as a StorageError while nothing half-written stays behind.
+class tst_RecordFolder : public QObject {
+    Q_OBJECT
+
+private:
+    static GameRecord Sample(const QDateTime& started) {
+        GameRecord record;
+        record.Started = started;
+        record.Ended = started.addSecs(600);
+        record.Finished = true;
+        for (int p = 1; p <= SeatCount; ++p)
+            record.Players[p] = {QStringLiteral("Spieler %1").arg(p), p == 1};
+        RecordedDecision decision;
+        decision.Seat = 1;
+        for (int c = 1; c <= CategoryCount; ++c)
+            decision.Situation.Cells[std::size_t(c)] = -1;
+        decision.Situation.Dice = {0, 3, 3, 5, 2, 6};
+        decision.Situation.ThrowsLeft = 2;
+        decision.Move = TurnMove::Writing(Category::Three);
+        record.Decisions.push_back(decision);
+        return record;
+    }
+    static QDateTime At(int minute, int second = 0) {
+        return QDateTime(QDate(2026, 12, 16), QTime(13, minute, second), Qt::OffsetFromUTC, 3600);
+    }
+    static QStringList Names(const QStringList& paths) {
+        QStringList names;
+        for (const QString& path : paths)
+            names << QFileInfo(path).fileName();
+        return names;
+    }
+
+private slots:
+    void keepsTheRecordUnderItsStartTime() {
+        QTemporaryDir dir;
+        RecordFolder folder(dir.path() + "/Quobble/games"); // made on the way
+        const GameRecord record = Sample(At(52, 11));
+        folder.Keep(record);
+        QCOMPARE(Names(folder.RecordFiles()), QStringList{"2026-12-16T13-52-11.txt"});
+        QFile file(folder.RecordFiles().front());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(file.readAll()), RecordText(record));
+        const NewestRecord newest = ReadNewestRecord(folder.Folder());
+        QCOMPARE(newest.Text, RecordText(record));
+        QVERIFY(newest.Reason.isEmpty());
+    }
+
+    // Two games that start in the same second (two copies of the game) keep both records.
+    void sameSecondKeepsBoth() {
+        QTemporaryDir dir;
+        RecordFolder first(dir.path());
+        RecordFolder second(dir.path());
+        first.Keep(Sample(At(52, 11)));
+        second.Keep(Sample(At(52, 11)));
+        QCOMPARE(Names(first.RecordFiles()),
+                 QStringList({"2026-12-16T13-52-11.txt", "2026-12-16T13-52-11-2.txt"}));
+    }
+
+    // Only the newest are kept; other files in the folder are left alone.
+    void keepsOnlyTheNewest() {
+        QTemporaryDir dir;
+        RecordFolder folder(dir.path(), 3);
+        QFile other(dir.path() + "/notes.txt");
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.close();
+        for (int minute = 10; minute < 15; ++minute)
+            folder.Keep(Sample(At(minute)));
+        QCOMPARE(Names(folder.RecordFiles()),
+                 QStringList({"2026-12-16T13-14-00.txt", "2026-12-16T13-13-00.txt",
+                              "2026-12-16T13-12-00.txt"}));
+        QVERIFY(QFile::exists(dir.path() + "/notes.txt"));
+    }
+
+    // A folder that is a file and a full disk: a German reason naming the place, and no
+    // file left behind.
+    void faults() {
+        QTemporaryDir dir;
+        QFile blocker(dir.path() + "/games");
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        RecordFolder blocked(dir.path() + "/games");
+        try {
+            blocked.Keep(Sample(At(1)));
+            QFAIL("a file where the folder should be was not reported");
+        } catch (const StorageError& error) {
+            QVERIFY2(error.Message.contains("dort steht eine Datei"), qPrintable(error.Message));
+        }
+        QCOMPARE(ReadNewestRecord(dir.path() + "/games").Reason,
+                 dir.path() + "/games: dort steht eine Datei, kein Ordner");
+
+        RecordFolder full(dir.path() + "/full");
+        int writes = 0;
+        full.SetWriteSome([&writes](int, const char*, size_t) -> ssize_t {
+            ++writes;
+            errno = ENOSPC;
+            return -1;
+        });
+        try {
+            full.Keep(Sample(At(2)));
+            QFAIL("a full disk was not reported");
+        } catch (const StorageError& error) {
+            QVERIFY2(error.Message.startsWith(dir.path() + "/full/2026-12-16T13-02-00.txt: "),
+                     qPrintable(error.Message));
+        }
+        QCOMPARE(writes, 1);
+        QCOMPARE(QDir(dir.path() + "/full").entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // What the review reads: nothing yet, a damaged or huge file, a folder in a file's place.
+    void readingTheNewest() {
+        QTemporaryDir dir;
+        QCOMPARE(ReadNewestRecord(dir.path() + "/none").Reason, QString());
+        QCOMPARE(ReadNewestRecord(dir.path() + "/none").Text, QString());
+
+        QFile huge(dir.path() + "/2026-12-16T13-00-00.txt");
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        QVERIFY(huge.resize(RecordFolder::LargestRecordBytes + 1));
+        huge.close();
+        QVERIFY(ReadNewestRecord(dir.path()).Reason.endsWith("zu groß für einen Verlauf"));
+
+        QFile empty(dir.path() + "/2026-12-16T13-01-00.txt");
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        empty.close();
+        QVERIFY(ReadNewestRecord(dir.path()).Reason.endsWith("die Datei ist leer"));
+    }
+
+    void defaultFolder() {
+        qputenv("XDG_DATA_HOME", "/data/home");
+        QCOMPARE(DefaultRecordFolder(), QStringLiteral("/data/home/Quobble/games"));
+        qputenv("XDG_DATA_HOME", "relative");
+        QCOMPARE(DefaultRecordFolder(), QDir::homePath() + "/.local/share/Quobble/games");
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_RecordFolder)
+#include "tst_recordfolder.moc"
