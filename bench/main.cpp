@@ -3,12 +3,16 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 
 static const char Usage[] = "usage: quobble-sim games N [--seed S] [--perfect SEATS]\n"
+                            "       quobble-sim games N --review [--seed S] [--perfect SEATS] "
+                            "[--record FILE]\n"
                             "       quobble-sim decide < situations\n"
                             "       quobble-sim best < situations\n"
-                            "       quobble-sim value [--standard] [--threads T]\n";
+                            "       quobble-sim value [--standard] [--threads T]\n"
+                            "       quobble-sim review FILE|-\n";
 
 // A whole decimal number without sign or trailing text; false otherwise.
 static bool ParseCount(const char* text, std::uint64_t& value) {
@@ -57,6 +61,17 @@ int main(int argc, char* argv[]) {
         if (ok)
             return RunValue(rules, int(threads), std::cout);
     }
+    if (argc == 3 && std::strcmp(argv[1], "review") == 0) {
+        if (std::strcmp(argv[2], "-") == 0)
+            return RunReview(std::cin, std::cout, std::cerr);
+        std::ifstream file(argv[2], std::ios::binary);
+        if (!file) {
+            std::cerr << "quobble-sim review: cannot read " << argv[2] << ": "
+                      << std::strerror(errno) << '\n';
+            return 1;
+        }
+        return RunReview(file, std::cout, std::cerr);
+    }
     if (argc == 2 && std::strcmp(argv[1], "best") == 0)
         return RunBest(std::cin, std::cout, std::cerr);
 
@@ -65,10 +80,17 @@ int main(int argc, char* argv[]) {
         std::uint64_t seed = 1;
         unsigned perfectSeats = 0;
         bool seeded = false;
+        bool review = false;
+        const char* recordPath = nullptr;
         bool ok = ParseCount(argv[2], games) && games > 0 && games <= (1ull << 40);
         for (int k = 3; k < argc && ok; k += 2) {
-            if (k + 1 >= argc)
+            if (std::strcmp(argv[k], "--review") == 0 && !review) {
+                review = true;
+                --k; // a flag without a value
+            } else if (k + 1 >= argc)
                 ok = false;
+            else if (std::strcmp(argv[k], "--record") == 0 && !recordPath)
+                recordPath = argv[k + 1];
             else if (std::strcmp(argv[k], "--seed") == 0 && !seeded)
                 ok = seeded = ParseCount(argv[k + 1], seed);
             else if (std::strcmp(argv[k], "--perfect") == 0 && perfectSeats == 0)
@@ -76,6 +98,9 @@ int main(int argc, char* argv[]) {
             else
                 ok = false;
         }
+        ok = ok && (review || !recordPath);
+        if (ok && review)
+            return RunReviewedGames(std::int64_t(games), seed, perfectSeats, recordPath, std::cout);
         if (ok && perfectSeats != 0)
             return RunPerfectGames(std::int64_t(games), seed, perfectSeats, std::cout);
         if (ok)

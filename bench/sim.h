@@ -29,3 +29,16 @@ int RunBest(std::istream& in, std::ostream& out, std::ostream& err);
 // points and the share of games won. Returns the exit code.
 int RunPerfectGames(std::int64_t games, std::uint64_t seed, unsigned perfectSeats,
                     std::ostream& out);
+
+// Reviews a game record (or bare decision lines) from `in` against perfect play: for each
+// decision the value of the move made, the best move and its value, and the loss; then per
+// seat the decisions, the total loss and the mean loss per decision. A malformed line is
+// reported on `err` by its number and skipped. Returns the exit code: 1 when any line was
+// malformed, else 0.
+int RunReview(std::istream& in, std::ostream& out, std::ostream& err);
+
+// Plays the games as RunPerfectGames does, records each and reviews it against perfect
+// play, and prints per kind of seat the decisions and the mean loss per decision. With
+// `recordPath`, the last game's record is written there. Returns the exit code.
+int RunReviewedGames(std::int64_t games, std::uint64_t seed, unsigned perfectSeats,
+                     const char* recordPath, std::ostream& out);

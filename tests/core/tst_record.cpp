@@ -6,6 +6,7 @@
 #include "perfectplayer.h"
 #include "random.h"
 #include "record.h"
+#include "review.h"
 
 #include <QTest>
 
@@ -325,6 +326,57 @@ private slots:
                  QStringList({"pause 2000", "record kept", "error " + errors.front().mid(6),
                               "return to start"}));
         QCOMPARE(order.mid(4), QStringList({"pause 2000", "record kept", "return to start"}));
+    }
+
+    // Measured against perfect play, perfect play loses nothing and the designed player
+    // loses something; a hold is the faces it keeps, wherever they lie; a move worth as
+    // much as the best is no loss and is named as the best.
+    void review() {
+        const MoveTable moves = [this](const SeatSituation& situation) {
+            return play->Moves(situation);
+        };
+        SeededRandomSource random{5};
+        NoPause pacer;
+        MemoryRecords records;
+        Game game(random, pacer);
+        SeatPlayers(game, "CCCC");
+        game.SetRecordSink(&records);
+        ComputerPlayer designed(game);
+        PerfectPlayer perfect(*play);
+        game.NewGame();
+        while (game.Round != RoundGameOver)
+            game.PlayComputerTurn(game.CurrPlayer == 2 ? static_cast<SeatPlayer&>(perfect)
+                                                       : designed);
+        const RecordReview review = ReviewRecord(moves, records.Kept.front());
+        QCOMPARE(review.Decisions.size(), records.Kept.front().Decisions.size());
+        QCOMPARE(review.Seats[2].Loss, 0.0);
+        QVERIFY(review.Seats[2].Decisions >= 13);
+        for (int seat : {1, 3, 4})
+            QVERIFY(review.Seats[std::size_t(seat)].Loss > 0);
+        for (const ReviewedDecision& decision : review.Decisions) {
+            QVERIFY(decision.Loss >= 0);
+            QCOMPARE(decision.Loss, decision.BestValue - decision.Value);
+        }
+
+        RecordedDecision left;
+        QString error;
+        const QString open = QStringLiteral("1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 ");
+        QVERIFY(ParseDecisionLine(open + "6 6 6 1 2 2 1 H 1,2,3", left, error));
+        RecordedDecision right;
+        QVERIFY(ParseDecisionLine(open + "1 2 6 6 6 2 1 H 3,4,5", right, error));
+        ReviewedDecision leftReview;
+        ReviewedDecision rightReview;
+        QVERIFY(ReviewDecision(moves, left, leftReview));
+        QVERIFY(ReviewDecision(moves, right, rightReview));
+        QCOMPARE(leftReview.Value, rightReview.Value);
+        QCOMPARE(leftReview.Loss, 0.0);
+        QCOMPARE(ActionText(leftReview.Best), QStringLiteral("H 1,2,3"));
+        RecordedDecision poor;
+        QVERIFY(ParseDecisionLine(open + "6 6 6 1 2 2 1 H 4,5", poor, error));
+        ReviewedDecision poorReview;
+        QVERIFY(ReviewDecision(moves, poor, poorReview));
+        QVERIFY(poorReview.Loss > 10);
+        QCOMPARE(poorReview.BestValue, leftReview.Value);
     }
 
     // A game played without a sink keeps no record and costs nothing.

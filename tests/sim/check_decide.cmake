@@ -1,9 +1,9 @@
-# Runs `quobble-sim MODE` (decide unless given) on INPUT and compares what it prints with
-# the expected files: the answers on standard output, the malformed lines on standard error.
+# Runs `quobble-sim MODE [ARGUMENT]` (decide unless given) on INPUT and compares what it
+# prints with the expected files: the answers on standard output, the malformed lines on standard error.
 if(NOT MODE)
     set(MODE decide)
 endif()
-execute_process(COMMAND ${SIM} ${MODE}
+execute_process(COMMAND ${SIM} ${MODE} ${ARGUMENT}
     INPUT_FILE ${INPUT}
     OUTPUT_VARIABLE output
     ERROR_VARIABLE errors

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "perfectplay.h"
+#include "record.h"
+
+#include <functional>
+#include <vector>
+
+// A decision measured against perfect play: the expected final points of the seat after
+// the move made and after the best move, each under perfect play from then on.
+struct ReviewedDecision {
+    RecordedDecision Decision;
+    double Value = 0;     // of the move made
+    TurnMove Best;        // the move perfect play makes
+    double BestValue = 0; // of that move
+    double Loss = 0;      // BestValue - Value, never negative; equal values are no loss
+};
+
+// What one seat's decisions cost against perfect play.
+struct SeatReview {
+    int Decisions = 0;
+    double Loss = 0;
+    double MeanLoss() const { return Decisions > 0 ? Loss / Decisions : 0.0; }
+};
+
+// The possible moves of a situation, best first, as PerfectPlay::Moves gives them.
+using MoveTable = std::function<std::vector<PerfectMove>(const SeatSituation&)>;
+
+// Values the decision; false when the table has no move like it (which a decision that
+// ParseDecisionLine accepted always has).
+bool ReviewDecision(const MoveTable& moves, const RecordedDecision& decision,
+                    ReviewedDecision& reviewed);
+
+// The review of every decision of a record, and per seat ([1..4]) the sum.
+struct RecordReview {
+    std::vector<ReviewedDecision> Decisions;
+    std::array<SeatReview, SeatCount + 1> Seats{};
+};
+RecordReview ReviewRecord(const MoveTable& moves, const GameRecord& record);
