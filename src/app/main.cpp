@@ -34,6 +34,7 @@ int main(int argc, char* argv[]) {
     game.SetRecordSink(&records);
 
     TfrmStart frmStart(game, highscores, dialogs);
+    frmStart.SetRecordShelf(&records);
     QObject::connect(&frmStart, &TfrmStart::endRequested, &app, [] { QCoreApplication::exit(0); });
     StartupProbe::Arm(&frmStart);
     frmStart.show();

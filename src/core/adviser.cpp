@@ -25,16 +25,20 @@ bool KeepsEverything(const PerfectMove& move) {
     return true;
 }
 
-// Points with one decimal and a decimal comma: "251,3".
-QString Points(double value) {
-    return QString::number(value, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(','));
+} // namespace
+
+QString CategoryCaption(int category) {
+    return category >= 1 && category <= CategoryCount ? QString::fromUtf8(CategoryNames[category])
+                                                      : QString();
+}
+
+QString Points(double value, int decimals) {
+    return QString::number(value, 'f', decimals).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
 QString PointsWord(int points) {
     return points == 1 ? QStringLiteral("1 Punkt") : QStringLiteral("%1 Punkte").arg(points);
 }
-
-} // namespace
 
 std::unique_ptr<const Adviser> Adviser::Build() {
     std::shared_ptr<const PerfectPlay> table = PerfectPlay::Build(PerfectPlay::Rules::Quobble);

@@ -44,6 +44,11 @@ public:
     // throw that changes nothing is never the advice while another move is worth as much.
     Advice Best(const Game& game) const;
 
+    // Every possible move of a situation, best first, with its value.
+    std::vector<PerfectMove> Moves(const SeatSituation& situation) const {
+        return moves_(situation);
+    }
+
     // Bytes the table holds.
     std::size_t MemoryBytes() const { return memoryBytes_; }
 
@@ -57,3 +62,11 @@ private:
 QString AdviceText(const Advice& advice, const Game& game);
 // What the player reads while the table is still being computed.
 QString AdviceNotReadyText();
+
+// The row caption of category 1..13 as the score sheet shows it ("Full-House"); empty
+// outside 1..13.
+QString CategoryCaption(int category);
+// Points with the given decimals and a decimal comma: "251,3".
+QString Points(double value, int decimals = 1);
+// "1 Punkt", "12 Punkte".
+QString PointsWord(int points);

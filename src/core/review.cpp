@@ -1,6 +1,10 @@
 #include "review.h"
 
+#include "adviser.h"
 #include "perfectplayer.h"
+#include "scoring.h"
+
+#include <QStringList>
 
 #include <algorithm>
 
@@ -64,4 +68,79 @@ RecordReview ReviewRecord(const MoveTable& moves, const GameRecord& record) {
         seat.Loss += reviewed.Loss;
     }
     return review;
+}
+
+namespace {
+
+QString Faces(const SeatSituation& situation, unsigned held, bool wantHeld) {
+    QStringList faces;
+    for (int k = 1; k <= DiceCount; ++k)
+        if (((held >> k) & 1u) == unsigned(wantHeld))
+            faces << QString::number(situation.Dice[std::size_t(k)]);
+    return faces.join(QStringLiteral(", "));
+}
+
+// "5, 5 halten", "alle neu würfeln", "3er (6 Punkte)".
+QString MoveWords(const TurnMove& move, const SeatSituation& situation) {
+    if (move.Action == TurnMove::Kind::Write) {
+        const int category = move.Write.Category;
+        TDice dice;
+        for (int k = 1; k <= DiceCount; ++k)
+            dice[k].Value = situation.Dice[std::size_t(k)];
+        TScoreSheet sheet;
+        for (int c = 1; c <= CategoryCount; ++c)
+            sheet.Category(c) = situation.Cells[std::size_t(c)];
+        return CategoryCaption(category) + QStringLiteral(" (") +
+               PointsWord(WrittenValue(category, FaceCounts::Of(dice), sheet)) + QLatin1Char(')');
+    }
+    if (move.Hold.None())
+        return QStringLiteral("alle neu würfeln");
+    return Faces(situation, move.Hold.Positions, true) + QStringLiteral(" halten");
+}
+
+} // namespace
+
+QString ReviewText(const GameRecord& record, const RecordReview& review,
+                   const std::array<int, SeatCount + 1>& points, int lines) {
+    QStringList persons;
+    for (int p = 1; p <= SeatCount; ++p)
+        if (record.Players[p].Human && review.Seats[std::size_t(p)].Decisions > 0)
+            persons << QString::number(p);
+    if (persons.isEmpty())
+        return QStringLiteral("In diesem Spiel hat keine Person entschieden.");
+    // Three lines a person, a blank line between persons, two for each costly decision.
+    const int perPerson = lines / int(persons.size()) - (persons.size() > 1 ? 1 : 0);
+    const int costly = qBound(0, (perPerson - 3) / 2, 3);
+    QStringList text;
+    for (const QString& seatText : persons) {
+        const int seat = seatText.toInt();
+        const SeatReview& sum = review.Seats[std::size_t(seat)];
+        if (!text.isEmpty())
+            text << QString();
+        text << QStringLiteral("%1: %2").arg(record.Players[seat].Name, PointsWord(points[seat]));
+        text << QStringLiteral("Verlust zum besten Spiel: %1 Punkte").arg(Points(sum.Loss));
+        text << QStringLiteral("je Entscheidung: %1 (%2 Entscheidungen)")
+                    .arg(Points(sum.MeanLoss(), 2))
+                    .arg(sum.Decisions);
+        std::vector<const ReviewedDecision*> worst;
+        for (const ReviewedDecision& decision : review.Decisions)
+            if (decision.Decision.Seat == seat && decision.Loss >= 0.05)
+                worst.push_back(&decision);
+        std::stable_sort(
+            worst.begin(), worst.end(),
+            [](const ReviewedDecision* a, const ReviewedDecision* b) { return a->Loss > b->Loss; });
+        for (std::size_t i = 0; i < worst.size() && int(i) < costly; ++i) {
+            const ReviewedDecision& decision = *worst[i];
+            const SeatSituation& situation = decision.Decision.Situation;
+            text << QStringLiteral("Runde %1, %2. Wurf: %3 (−%4)")
+                        .arg(situation.Round)
+                        .arg(ThrowsPerTurn - situation.ThrowsLeft)
+                        .arg(Faces(situation, 0, false).remove(QLatin1Char(',')))
+                        .arg(Points(decision.Loss));
+            text << QStringLiteral("  %1; besser %2")
+                        .arg(MoveWords(decision.Decision.Move, situation),
+                             MoveWords(decision.Best, situation));
+        }
+    }
+    return text.join(QLatin1Char('\n'));
 }

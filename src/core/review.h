@@ -37,3 +37,18 @@ struct RecordReview {
     std::array<SeatReview, SeatCount + 1> Seats{};
 };
 RecordReview ReviewRecord(const MoveTable& moves, const GameRecord& record);
+
+// Where the newest game's record is read from (the records' folder).
+class RecordShelf {
+public:
+    virtual ~RecordShelf() = default;
+    // The newest record's text. Empty with an empty reason: there is no record yet; a
+    // reason (German) when it cannot be read. May be called on any thread.
+    virtual QString NewestRecord(QString& reason) = 0;
+};
+
+// The review of a game as the players read it, in German: for each person of the game
+// the points, the expected points lost against perfect play in total and per decision,
+// and the costliest decisions, as many as `lines` lines leave room for.
+QString ReviewText(const GameRecord& record, const RecordReview& review,
+                   const std::array<int, SeatCount + 1>& points, int lines);

@@ -81,6 +81,12 @@ void RecordFolder::RemoveOldest() const {
         QFile::remove(files[index]);
 }
 
+QString RecordFolder::NewestRecord(QString& reason) {
+    const RecordFile newest = ReadNewestRecord(folder_);
+    reason = newest.Reason;
+    return newest.Text;
+}
+
 QString DefaultRecordFolder() {
     // A relative $XDG_DATA_HOME is to be ignored, as the base directory rules say.
     QString data = QFile::decodeName(qgetenv("XDG_DATA_HOME"));
@@ -89,8 +95,8 @@ QString DefaultRecordFolder() {
     return data + QStringLiteral("/Quobble/games");
 }
 
-NewestRecord ReadNewestRecord(const QString& folder) {
-    NewestRecord newest;
+RecordFile ReadNewestRecord(const QString& folder) {
+    RecordFile newest;
     const QFileInfo info(folder);
     if (info.exists() && !info.isDir()) {
         newest.Reason = folder + QStringLiteral(": dort steht eine Datei, kein Ordner");

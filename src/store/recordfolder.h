@@ -1,6 +1,7 @@
 #pragma once
 
 #include "record.h"
+#include "review.h"
 #include "safefile.h"
 
 #include <QString>
@@ -10,7 +11,7 @@
 // ("2026-12-16T13-52-11.txt"), written whole with the same care as the high-score table
 // (a temporary file, checked writes, fsync, read back, rename). Only the newest records
 // are kept.
-class RecordFolder : public RecordSink {
+class RecordFolder : public RecordSink, public RecordShelf {
 public:
     static constexpr int DefaultKeep = 200;
     // Records larger than this are not read back (no game comes near it).
@@ -21,6 +22,9 @@ public:
     QDateTime Now() override;
     // @throws StorageError, in German, naming the file and the reason.
     void Keep(const GameRecord& record) override;
+
+    // The newest record, for the review.
+    QString NewestRecord(QString& reason) override;
 
     const QString& Folder() const { return folder_; }
     // The record files in the folder, newest first (by name, which is the start time).
@@ -46,9 +50,9 @@ QString DefaultRecordFolder();
 
 // What reading the newest record of a folder found: its text, or why it could not be read
 // (in German). Empty text and empty reason: there is no record yet.
-struct NewestRecord {
+struct RecordFile {
     QString Path;
     QString Text;
     QString Reason;
 };
-NewestRecord ReadNewestRecord(const QString& folder);
+RecordFile ReadNewestRecord(const QString& folder);

@@ -1,5 +1,6 @@
 #include "startwindow.h"
 
+#include "advicesource.h"
 #include "artwork.h"
 #include "bevelpanel.h"
 #include "centerform.h"
@@ -10,6 +11,7 @@
 #include "gamewindow.h"
 #include "highscores.h"
 #include "layout.h"
+#include "reviewpanel.h"
 #include "shape.h"
 #include "storageerror.h"
 #include "textlabel.h"
@@ -17,6 +19,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 
 namespace {
 
@@ -75,10 +78,12 @@ TfrmStart::TfrmStart(Game& game, HighscoreTable& highscores, Dialogs& dialogs, Q
     setWindowIcon(Artwork::WindowIcon());
     setFont(Fonts::GameFont(11, false, devicePixelRatioF()));
 
-    auto* imgBack = new QLabel(this);
-    imgBack->setObjectName(QStringLiteral("imgBack"));
-    imgBack->setPixmap(Artwork::StartBackground(devicePixelRatioF()));
-    imgBack->setGeometry(QRect(QPoint(0, 0), Layout::StartWindowSize));
+    auto* background = new QLabel(this);
+    background->setObjectName(QStringLiteral("imgBack"));
+    background->setPixmap(Artwork::StartBackground(devicePixelRatioF()));
+    background->setGeometry(QRect(QPoint(0, 0), Layout::StartWindowSize));
+    background->installEventFilter(this);
+    imgBack = background;
 
     // The menu lies under the panels: a panel that shows covers it.
     auto* sbtNew = MenuButton(this, "sbtNew", QStringLiteral("Neues Spiel"), {100, 92, 117, 21});
@@ -269,7 +274,30 @@ void TfrmStart::ReturnFromGame() {
     }
     pnlNewGame->hide();
     pnlHighscore->hide();
+    if (pnlReview)
+        pnlReview->hide();
     show();
+}
+
+void TfrmStart::ShowReview() {
+    // Like the menu, the picture takes no request while a panel covers the window's middle.
+    if (pnlNewGame->isVisible() || pnlHighscore->isVisible() ||
+        (pnlReview && pnlReview->isVisible()))
+        return;
+    if (!pnlReview)
+        pnlReview = new ReviewPanel(recordShelf_,
+                                    reviewSource_ ? *reviewSource_ : AdviceSource::Shared(), this);
+    pnlReview->Open();
+}
+
+bool TfrmStart::eventFilter(QObject* watched, QEvent* event) {
+    // A right click on the picture itself; the buttons take every click on them.
+    if (watched == imgBack && event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+        ShowReview();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TfrmStart::ShowHighscores() {

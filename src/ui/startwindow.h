@@ -10,7 +10,10 @@
 #include <array>
 #include <functional>
 
+class AdviceSource;
 class BevelPanel;
+class RecordShelf;
+class ReviewPanel;
 class Dialogs;
 class FlatButton;
 class Game;
@@ -38,6 +41,14 @@ public:
     TfrmGame* frmGame() const { return frmGame_; }
     // The delay before a computer seat plays, for each new game window (100 ms).
     void SetComputerDelay(int milliseconds) { computerDelay_ = milliseconds; }
+    // Where the review finds the newest game's record; null: there is none.
+    void SetRecordShelf(RecordShelf* shelf) { recordShelf_ = shelf; }
+    // Where the review's table of perfect play comes from (the program's shared one unless
+    // a test puts its own).
+    void SetReviewSource(AdviceSource& source) { reviewSource_ = &source; }
+    // A right click on the picture: the review of the newest game, on a panel of its own.
+    // Made on first use, so a player who never asks sees the window as it always was.
+    void ShowReview();
 
 signals:
     // "Beenden": the program ends.
@@ -45,6 +56,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Runs one operation on the high-score store. A store error ends it there and is
@@ -66,6 +78,10 @@ private:
     Dialogs& dialogs_;
     QPointer<TfrmGame> frmGame_;
     int computerDelay_ = 100;
+    RecordShelf* recordShelf_ = nullptr;
+    AdviceSource* reviewSource_ = nullptr;
+    QWidget* imgBack = nullptr;
+    ReviewPanel* pnlReview = nullptr;
 
     BevelPanel* pnlNewGame = nullptr;
     BevelPanel* pnlHighscore = nullptr;

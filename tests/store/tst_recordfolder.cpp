@@ -51,7 +51,7 @@ private slots:
         QFile file(folder.RecordFiles().front());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(file.readAll()), RecordText(record));
-        const NewestRecord newest = ReadNewestRecord(folder.Folder());
+        const RecordFile newest = ReadNewestRecord(folder.Folder());
         QCOMPARE(newest.Text, RecordText(record));
         QVERIFY(newest.Reason.isEmpty());
     }

@@ -1,0 +1,183 @@
+#include "fakes.h"
+#include "memoryrecords.h"
+#include "memorystorage.h"
+#include "uifakes.h"
+
+#include "advicesource.h"
+#include "computerplayer.h"
+#include "game.h"
+#include "highscores.h"
+#include "nullview.h"
+#include "random.h"
+#include "review.h"
+#include "startwindow.h"
+
+#include <QLabel>
+#include <QTest>
+
+#include <future>
+
+// The review of the newest game on the start window: asked by a right click on the picture
+// only, worked out off the GUI thread, and saying what it could not read.
+class tst_Review : public QObject {
+    Q_OBJECT
+
+    struct Shelf : RecordShelf {
+        QString Text;
+        QString Reason;
+        QString NewestRecord(QString& reason) override {
+            reason = Reason;
+            return Text;
+        }
+    };
+
+    // The real table of perfect play, handed out only once the test lets it.
+    std::shared_ptr<const PerfectPlay> play;
+
+    struct Start {
+        ScriptedDialogs dialogs;
+        MemoryStorage storage;
+        HighscoreTable table{storage};
+        SeededRandomSource random{1};
+        NoPause pacer;
+        Game game{random, pacer};
+        Shelf shelf;
+        std::promise<void> finish;
+        std::shared_future<void> finished = finish.get_future().share();
+        std::unique_ptr<AdviceSource> source;
+        std::unique_ptr<TfrmStart> start;
+
+        explicit Start(std::shared_ptr<const PerfectPlay> play) {
+            source = std::make_unique<AdviceSource>([this, play] {
+                finished.wait();
+                return std::make_unique<const Adviser>(
+                    [play](const SeatSituation& situation) { return play->Moves(situation); }, 0);
+            });
+            start = std::make_unique<TfrmStart>(game, table, dialogs);
+            start->SetRecordShelf(&shelf);
+            start->SetReviewSource(*source);
+            start->show();
+        }
+        ~Start() {
+            finish.set_value();
+            start.reset();
+        }
+        QWidget* Find(const char* name) const {
+            return start->findChild<QWidget*>(QLatin1String(name));
+        }
+        QString Text() const {
+            auto* label = start->findChild<QLabel*>(QStringLiteral("lblReview"));
+            return label ? label->text() : QString();
+        }
+    };
+
+    // The record of a whole game of one person (played by the designed rules, the same
+    // decisions a careless person might make) against three computer seats.
+    static QString GameRecordText() {
+        SeededRandomSource random{7};
+        NoPause pacer;
+        MemoryRecords records;
+        Game game(random, pacer);
+        SeatPlayers(game, "HCCC");
+        game.Players[1].Name = QStringLiteral("Anna");
+        game.SetRecordSink(&records);
+        ComputerPlayer designed(game);
+        game.NewGame();
+        while (game.Round != RoundGameOver)
+            game.PlayComputerTurn(designed);
+        return RecordText(records.Kept.front());
+    }
+
+private slots:
+    void initTestCase() { play = PerfectPlay::Build(); }
+
+    void noRecordYet() {
+        Start start(play);
+        QVERIFY(!start.Find("pnlReview")); // nothing made before it is asked for
+        QTest::mousePress(start.Find("imgBack"), Qt::RightButton, {}, QPoint(20, 300));
+        QWidget* panel = start.Find("pnlReview");
+        QVERIFY(panel && panel->isVisible());
+        QVERIFY(start.Text().startsWith("Noch kein Spiel aufgezeichnet"));
+        QTest::mousePress(start.Find("sbtReviewOK"), Qt::LeftButton);
+        QTest::mouseRelease(start.Find("sbtReviewOK"), Qt::LeftButton);
+        QVERIFY(!panel->isVisible());
+    }
+
+    // Only a right click on the picture asks; the buttons keep acting on any button's
+    // release, and a left click on the picture does nothing.
+    void onlyTheRightClickOnThePicture() {
+        Start start(play);
+        QTest::mousePress(start.Find("imgBack"), Qt::LeftButton, {}, QPoint(20, 300));
+        QVERIFY(!start.Find("pnlReview"));
+        QTest::mousePress(start.Find("sbtHighscore"), Qt::RightButton);
+        QTest::mouseRelease(start.Find("sbtHighscore"), Qt::RightButton);
+        QVERIFY(start.Find("pnlHighscore")->isVisible());
+        QVERIFY(!start.Find("pnlReview"));
+        // While a panel covers the middle, the picture asks for nothing.
+        QTest::mousePress(start.Find("imgBack"), Qt::RightButton, {}, QPoint(5, 5));
+        QVERIFY(!start.Find("pnlReview"));
+    }
+
+    // "wird berechnet …" until the table is ready, then the review in its place.
+    void reviewOfTheNewestGame() {
+        Start start(play);
+        start.shelf.Text = GameRecordText();
+        start.start->ShowReview();
+        QCOMPARE(start.Text(), QStringLiteral("Die Analyse wird berechnet …"));
+        start.finish.set_value();
+        start.finish = std::promise<void>(); // the destructor's set_value goes here
+        QTRY_VERIFY(start.Text().startsWith("Anna: "));
+        const QStringList lines = start.Text().split('\n');
+        QVERIFY(lines.size() >= 3);
+        QVERIFY2(lines[1].startsWith("Verlust zum besten Spiel: "), qPrintable(lines[1]));
+        QVERIFY2(lines[2].startsWith("je Entscheidung: "), qPrintable(lines[2]));
+        QVERIFY2(lines.value(3).startsWith("Runde "), qPrintable(start.Text()));
+        QVERIFY2(lines.value(4).contains("; besser "), qPrintable(start.Text()));
+        // The text fits the panel: no line is wider than the body.
+        auto* label = start.start->findChild<QLabel*>(QStringLiteral("lblReview"));
+        QVERIFY(label->sizeHint().height() <= label->height());
+    }
+
+    void whatCannotBeRead_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("unreadable") << ""
+                                    << "games/x.txt: Keine Berechtigung"
+                                    << "Der letzte Spielverlauf ist unlesbar:\ngames/x.txt: "
+                                       "Keine Berechtigung";
+        QTest::newRow("foreign") << "PK\x03\x04 not a record"
+                                 << ""
+                                 << "Der letzte Spielverlauf ist unlesbar: Es ist kein "
+                                    "Verlauf dieses Spiels.";
+    }
+    void whatCannotBeRead() {
+        QFETCH(QString, text);
+        QFETCH(QString, reason);
+        QFETCH(QString, shown);
+        Start start(play);
+        start.shelf.Text = text;
+        start.shelf.Reason = reason;
+        start.finish.set_value();
+        start.finish = std::promise<void>();
+        start.start->ShowReview();
+        QTRY_COMPARE(start.Text(), shown);
+    }
+
+    // A damaged record: the lines that can be read are reviewed, the rest are counted.
+    void damagedRecord() {
+        Start start(play);
+        QString text = GameRecordText();
+        text.replace(text.indexOf("\n1 -1"), 5, "\n1 -7"); // the person's first decision
+        start.shelf.Text = text;
+        start.finish.set_value();
+        start.finish = std::promise<void>();
+        start.start->ShowReview();
+        QTRY_VERIFY(start.Text().startsWith("Anna: "));
+        QVERIFY2(start.Text().endsWith("Eine Zeile des Verlaufs war unlesbar."),
+                 qPrintable(start.Text()));
+    }
+};
+
+QTEST_MAIN(tst_Review)
+#include "tst_review.moc"
