@@ -1,6 +1,7 @@
 #include "adviser.h"
 
 #include "perfectplayer.h"
+#include "review.h"
 
 #include <QStringList>
 
@@ -100,12 +101,21 @@ QString AdviceText(const Advice& advice, const Game& game) {
         break;
     case TurnMove::Kind::HoldAndThrow: {
         QStringList faces;
-        for (int k = 1; k <= DiceCount; ++k)
+        QStringList released; // held now, but not kept by the advice
+        for (int k = 1; k <= DiceCount; ++k) {
             if (advice.Move.Hold.Holds(k))
                 faces << QString::number(game.Dice[k].Value);
-        move = faces.isEmpty()
-                   ? QStringLiteral("alle Würfel neu würfeln")
-                   : faces.join(QStringLiteral(", ")) + QStringLiteral(" halten und würfeln");
+            else if (game.Dice[k].Held)
+                released << QString::number(game.Dice[k].Value);
+        }
+        const QString release = released.join(QStringLiteral(", ")) + QStringLiteral(" freigeben");
+        if (faces.isEmpty())
+            move = released.isEmpty() ? QStringLiteral("alle Würfel neu würfeln")
+                                      : release + QStringLiteral(" und alle Würfel neu würfeln");
+        else
+            move = faces.join(QStringLiteral(", ")) + QStringLiteral(" halten") +
+                   (released.isEmpty() ? QString() : QStringLiteral(", ") + release) +
+                   QStringLiteral(" und würfeln");
         break;
     }
     case TurnMove::Kind::Write: {
@@ -124,6 +134,42 @@ QString AdviceText(const Advice& advice, const Game& game) {
     }
     return QStringLiteral("Bester Zug: ") + move + QStringLiteral(" – im Mittel ") +
            Points(advice.Expected) + QStringLiteral(" Punkte am Ende");
+}
+
+std::optional<ReviewedDecision> Adviser::LastDecision(const Game& game) const {
+    const std::vector<RecordedDecision>& decisions = game.Record().Decisions;
+    for (auto decision = decisions.rbegin(); decision != decisions.rend(); ++decision) {
+        if (decision->Seat != game.CurrPlayer)
+            continue;
+        // This turn's decisions, or the last turn's when none was made in this one yet.
+        if (decision->Situation.Round < game.Round - 1)
+            break;
+        ReviewedDecision reviewed;
+        if (!ReviewDecision(moves_, *decision, reviewed))
+            break;
+        return reviewed;
+    }
+    return std::nullopt;
+}
+
+QString LastDecisionText(const ReviewedDecision& reviewed) {
+    // Smaller losses are the table's rounding or too small to be worth a word.
+    if (reviewed.Loss < 0.1)
+        return QString();
+    const SeatSituation& situation = reviewed.Decision.Situation;
+    QString best;
+    if (reviewed.Best.Action == TurnMove::Kind::Write) {
+        best = CategoryCaption(reviewed.Best.Write.Category) + QStringLiteral(" eintragen");
+    } else {
+        QStringList faces;
+        for (int k = 1; k <= DiceCount; ++k)
+            if (reviewed.Best.Hold.Holds(k))
+                faces << QString::number(situation.Dice[std::size_t(k)]);
+        best = faces.isEmpty() ? QStringLiteral("alle neu würfeln")
+                               : faces.join(QStringLiteral(", ")) + QStringLiteral(" halten");
+    }
+    return QStringLiteral("Ihr letzter Zug: %1 Punkte unter dem besten (%2)")
+        .arg(Points(reviewed.Loss), best);
 }
 
 QString AdviceNotReadyText() {

@@ -3,12 +3,14 @@
 #include "decision.h"
 #include "game.h"
 #include "perfectplay.h"
+#include "review.h"
 
 #include <QString>
 
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // The best move for the current seat by perfect play, and what it is worth.
@@ -44,6 +46,11 @@ public:
     // throw that changes nothing is never the advice while another move is worth as much.
     Advice Best(const Game& game) const;
 
+    // The current seat's last decision of this turn (or of its last turn, when it has made
+    // none in this one yet), measured against perfect play; none when the game keeps no
+    // record or the seat has decided nothing since.
+    std::optional<ReviewedDecision> LastDecision(const Game& game) const;
+
     // Every possible move of a situation, best first, with its value.
     std::vector<PerfectMove> Moves(const SeatSituation& situation) const {
         return moves_(situation);
@@ -60,6 +67,9 @@ private:
 // The advice as the player reads it, for example "Bester Zug: 6, 6, 6 halten und würfeln –
 // im Mittel 251,3 Punkte am Ende"; the held dice are named by their faces, left to right.
 QString AdviceText(const Advice& advice, const Game& game);
+// What the last decision cost, as the player reads it: "Ihr letzter Zug: 2,3 Punkte unter
+// dem besten (5, 5 halten)"; empty when it cost less than 0.1 points.
+QString LastDecisionText(const ReviewedDecision& reviewed);
 // What the player reads while the table is still being computed.
 QString AdviceNotReadyText();
 

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QToolTip>
 #include <QWidget>
 
@@ -47,28 +48,115 @@ bool AdviceTip::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
+namespace {
+
+// A thin frame round a die, in one of the game's colours; it takes no clicks.
+class DieMark : public QWidget {
+public:
+    explicit DieMark(QWidget* parent)
+        : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        hide();
+    }
+    void SetColour(QColor colour) {
+        colour_ = colour;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setPen(QPen(colour_, 1));
+        painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    }
+
+private:
+    QColor colour_;
+};
+
+// To hold: the accent of the row captions. To release: white, like the marker boxes.
+const QColor HoldColour(0, 137, 216);
+const QColor ReleaseColour(Qt::white);
+
+} // namespace
+
+QString AdviceTip::Text(unsigned& hold, unsigned& release) const {
+    hold = release = 0;
+    const Adviser* adviser = source_->Request();
+    if (!adviser)
+        return source_->Failed() ? QStringLiteral("Bester Zug: kann nicht berechnet werden")
+                                 : AdviceNotReadyText();
+    const Advice advice = adviser->Best(game_);
+    QString text = AdviceText(advice, game_);
+    if (advice.Move.Action == TurnMove::Kind::HoldAndThrow) {
+        for (int k = 1; k <= DiceCount; ++k) {
+            if (advice.Move.Hold.Holds(k))
+                hold |= 1u << k;
+            else if (game_.Dice[k].Held)
+                release |= 1u << k;
+        }
+    }
+    if (const auto last = adviser->LastDecision(game_)) {
+        const QString cost = LastDecisionText(*last);
+        if (!cost.isEmpty())
+            text += QLatin1Char('\n') + cost;
+    }
+    return text;
+}
+
+void AdviceTip::Mark(unsigned hold, unsigned release) {
+    markedHold_ = hold;
+    markedRelease_ = release;
+    for (int k = 1; k <= DiceCount; ++k) {
+        const bool marked = ((hold | release) >> k) & 1u;
+        QWidget* die = window_->findChild<QWidget*>(QStringLiteral("imgD%1").arg(k));
+        if (!die || (!marked && !marks_[std::size_t(k)]))
+            continue;
+        auto*& mark = marks_[std::size_t(k)];
+        if (!mark) {
+            mark = new DieMark(die->parentWidget());
+            mark->setObjectName(QStringLiteral("markD%1").arg(k));
+        }
+        // A frame with a pixel of the tray between it and the die; the dice stand 10
+        // pixels apart, so neighbouring frames never touch.
+        mark->setGeometry(die->geometry().adjusted(-2, -2, 2, 2));
+        static_cast<DieMark*>(mark)->SetColour(((hold >> k) & 1u) ? HoldColour : ReleaseColour);
+        mark->setVisible(marked);
+        if (marked)
+            mark->raise();
+    }
+}
+
 void AdviceTip::Show(QPoint globalPos) {
     if (!Adviser::CanAdvise(game_)) {
         shown_.clear();
+        Mark(0, 0);
         return;
     }
-    const Adviser* adviser = source_->Request();
-    if (adviser)
-        shown_ = AdviceText(adviser->Best(game_), game_);
-    else if (source_->Failed())
-        shown_ = QStringLiteral("Bester Zug: kann nicht berechnet werden");
-    else
-        shown_ = AdviceNotReadyText();
+    unsigned hold = 0;
+    unsigned release = 0;
+    shown_ = Text(hold, release);
+    shownAt_ = globalPos;
     QToolTip::setFont(Fonts::GameFont());
     QToolTip::showText(globalPos, shown_, window_);
     window_->setAccessibleDescription(shown_);
+    Mark(hold, release);
     follow_.start();
 }
 
 void AdviceTip::Follow() {
-    if (QToolTip::isVisible() && QToolTip::text() == shown_)
+    const bool up = QToolTip::isVisible() && QToolTip::text() == shown_;
+    // The first request's answer, in place of "wird berechnet …", while the tip is up (it
+    // goes when the pointer leaves the window) and the turn is still the one asked about.
+    if (up && shown_ == AdviceNotReadyText() && Adviser::CanAdvise(game_) &&
+        (source_->Request() || source_->Failed())) {
+        Show(shownAt_);
+        return;
+    }
+    if (up)
         return;
     follow_.stop();
+    Mark(0, 0);
     if (window_->accessibleDescription() == shown_)
         window_->setAccessibleDescription(QString());
 }

@@ -5,14 +5,19 @@
 #include <QString>
 #include <QTimer>
 
+#include <array>
+
 class AdviceSource;
 class Game;
 class QWidget;
 
 // The best move on request: a right click anywhere on the game window during a person's
 // own turn shows it as a tooltip at the pointer, and as the window's accessible description
-// while the tooltip shows. It changes nothing on the table, and shows nothing during a
-// computer's turn.
+// while the tooltip shows. "wird berechnet …" turns into the answer in place once the table
+// is ready, while the tip is still up. A hold advice marks the dice to hold and the held
+// dice to release on the tray while it shows; once the person has decided something this
+// turn or last, the tip also says what that cost. It changes nothing on the table, and
+// shows nothing during a computer's turn.
 class AdviceTip : public QObject {
     Q_OBJECT
 
@@ -24,20 +29,31 @@ public:
     void SetSource(AdviceSource& source) { source_ = &source; }
     // What the last request showed; empty when it showed nothing.
     QString Shown() const { return shown_; }
-    // Clears the accessible description once the tooltip is gone or shows something else.
+    // Clears the accessible description and the marks once the tooltip is gone or shows
+    // something else; puts the answer in place of "wird berechnet …" once it is ready.
     void Follow();
+    // The marks on the tray: bit k set when die k is marked to hold, or to release.
+    unsigned MarkedToHold() const { return markedHold_; }
+    unsigned MarkedToRelease() const { return markedRelease_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Show(QPoint globalPos);
+    // The tip's text for the game now; sets the marks' bits for a hold advice.
+    QString Text(unsigned& hold, unsigned& release) const;
+    void Mark(unsigned hold, unsigned release);
 
     const Game& game_;
     AdviceSource* source_;
     QWidget* window_;
     QString shown_;
     QPoint pendingAt_;
+    QPoint shownAt_;
+    unsigned markedHold_ = 0;
+    unsigned markedRelease_ = 0;
+    std::array<QWidget*, 6> marks_{}; // [1..5], made on first use
     bool waitingForRelease_ = false;
     QTimer follow_;
 };

@@ -1,4 +1,5 @@
 #include "fakes.h"
+#include "memoryrecords.h"
 #include "uifakes.h"
 
 #include "advicesource.h"
@@ -183,6 +184,111 @@ private slots:
         source.Wait();
         QVERIFY(source.Request() != nullptr);
         QVERIFY(!source.Failed());
+    }
+
+    // The first request's "wird berechnet …" turns into the answer where it stands, with
+    // no second click, while the tip is up.
+    void answerInPlace() {
+        ScriptedTable table;
+        table.moves = {PerfectMove{}};
+        table.moves[0].Action = PerfectMove::HoldAndThrow;
+        table.moves[0].Expected = 240;
+        AdviceSource source(table.Builder());
+        Table game("HHHH", source);
+        game.random.Script({1, 6, 6, 2, 6});
+        QTest::mouseClick(game.Find("sbtDice"), Qt::LeftButton);
+        game.RightClick("imgD2");
+        auto* tip = game.window.findChild<AdviceTip*>();
+        QCOMPARE(TipText(), AdviceNotReadyText());
+        tip->Follow(); // still computing: the tip stays as it is
+        QCOMPARE(TipText(), AdviceNotReadyText());
+        table.finish.set_value();
+        source.Wait();
+        tip->Follow();
+        QCOMPARE(TipText(),
+                 QStringLiteral("Bester Zug: alle Würfel neu würfeln – im Mittel 240,0 Punkte am "
+                                "Ende"));
+        QCOMPARE(game.window.accessibleDescription(), TipText());
+    }
+
+    // A hold advice marks the dice to hold and the held dice to release, names the release,
+    // and the marks go with the tip.
+    void holdAdviceMarksTheTray() {
+        ScriptedTable table;
+        table.finish.set_value();
+        PerfectMove sixes;
+        sixes.Action = PerfectMove::HoldAndThrow;
+        sixes.Held[2] = sixes.Held[3] = sixes.Held[5] = true;
+        sixes.Expected = 251.34;
+        table.moves = {sixes};
+        AdviceSource source(table.Builder());
+        Table game("HHHH", source);
+        source.Request();
+        source.Wait();
+        game.random.Script({1, 6, 6, 2, 6});
+        QTest::mouseClick(game.Find("sbtDice"), Qt::LeftButton);
+        QTest::mouseClick(game.Find("imgD1"), Qt::LeftButton); // held, but not advised
+        QTest::mouseClick(game.Find("imgD3"), Qt::LeftButton); // held and advised
+        const QImage before = game.window.grab().toImage();
+        game.RightClick("lblP1Chance");
+        QCOMPARE(TipText(), QStringLiteral("Bester Zug: 6, 6, 6 halten, 1 freigeben und würfeln "
+                                           "– im Mittel 251,3 Punkte am Ende"));
+        auto* tip = game.window.findChild<AdviceTip*>();
+        QCOMPARE(tip->MarkedToHold(), (1u << 2) | (1u << 3) | (1u << 5));
+        QCOMPARE(tip->MarkedToRelease(), 1u << 1);
+        const QImage marked = game.window.grab().toImage();
+        // The frames stand round the dice, in the accent colour and in white; the dice
+        // themselves are as they were.
+        const QPoint die2 = game.Find("imgD2")->mapTo(&game.window, QPoint(0, 0));
+        const QPoint die1 = game.Find("imgD1")->mapTo(&game.window, QPoint(0, 0));
+        const qreal ratio = game.window.devicePixelRatioF();
+        const auto pixel = [ratio](const QImage& image, QPoint at) {
+            return image.pixelColor(int(at.x() * ratio), int(at.y() * ratio));
+        };
+        QCOMPARE(pixel(marked, die2 + QPoint(-2, 10)), QColor(0, 137, 216));
+        QCOMPARE(pixel(marked, die1 + QPoint(-2, 10)), QColor(Qt::white));
+        QCOMPARE(pixel(marked, die2 + QPoint(10, 10)), pixel(before, die2 + QPoint(10, 10)));
+        QVERIFY(game.Find("markD2")->isVisible());
+        QVERIFY(!game.Find("markD4") || !game.Find("markD4")->isVisible());
+
+        TipLabel()->close();
+        tip->Follow();
+        QCOMPARE(tip->MarkedToHold(), 0u);
+        QCOMPARE(game.window.grab().toImage(), before);
+        // Nothing changed on the table.
+        QVERIFY(game.game.Dice[1].Held && game.game.Dice[3].Held && !game.game.Dice[2].Held);
+    }
+
+    // Once the person has decided something this turn, the tip says what it cost.
+    void lastDecisionCost() {
+        ScriptedTable table;
+        table.finish.set_value();
+        PerfectMove sixes;
+        sixes.Action = PerfectMove::HoldAndThrow;
+        sixes.Held[2] = sixes.Held[3] = sixes.Held[5] = true;
+        sixes.Expected = 251.34;
+        PerfectMove one = sixes;
+        one.Held = {};
+        one.Held[1] = true;
+        one.Expected = 249.0;
+        table.moves = {sixes, one};
+        AdviceSource source(table.Builder());
+        MemoryRecords records;
+        Table game("HHHH", source);
+        game.game.SetRecordSink(&records);
+        game.game.NewGame();
+        source.Request();
+        source.Wait();
+        game.random.Script({1, 6, 6, 2, 6});
+        QTest::mouseClick(game.Find("sbtDice"), Qt::LeftButton);
+        game.RightClick("pnlBack");
+        QVERIFY(!TipText().contains('\n')); // nothing decided yet
+        QTest::mouseClick(game.Find("imgD1"), Qt::LeftButton);
+        game.random.Script({1, 1, 1, 1});
+        QTest::mouseClick(game.Find("sbtDice"), Qt::LeftButton); // keeps the 1: 2.34 less
+        game.RightClick("pnlBack");
+        QCOMPARE(TipText().section('\n', 1),
+                 QStringLiteral("Ihr letzter Zug: 2,3 Punkte unter dem besten (6, 6, 6 halten)"));
     }
 
     // A table that cannot be computed (out of memory) leaves the game playable and says so.
