@@ -9,6 +9,8 @@
 #include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
+#include <QStringList>
 #include <QToolTip>
 #include <QWidget>
 
@@ -127,6 +129,68 @@ void AdviceTip::Mark(unsigned hold, unsigned release) {
     }
 }
 
+QWidget* AdviceTip::TipLabel() {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->isVisible() && widget->objectName() == QLatin1String("qtooltip_label"))
+            return widget;
+    return nullptr;
+}
+
+// The text broken into lines no wider than `width` in the tip's font, at the blanks.
+static QString Wrapped(const QString& text, int width) {
+    const QFontMetrics metrics(QToolTip::font());
+    QStringList lines;
+    for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+        QString line;
+        for (const QString& word : paragraph.split(QLatin1Char(' '))) {
+            const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+            if (!line.isEmpty() && metrics.horizontalAdvance(longer) > width) {
+                lines << line;
+                line = word;
+            } else {
+                line = longer;
+            }
+        }
+        lines << line;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+void AdviceTip::ShowPlaced(QPoint globalPos) {
+    // Under the tray, its right edge with the tray's: the tip reads as the caption of the
+    // dice it talks about and covers nothing of the table. Where the screen has no room
+    // under the window, it stands just above the tray, over the title picture's pool of
+    // light, its lines no wider than the tray. Either way it stays on the screen and clear
+    // of the sheet.
+    tipText_ = shown_;
+    QToolTip::showText(globalPos, tipText_, window_);
+    QWidget* tip = TipLabel();
+    const QWidget* tray = window_->findChild<QWidget*>(QStringLiteral("Image2"));
+    if (!tip || !tray)
+        return;
+    const QRect trayRect(tray->mapToGlobal(QPoint(0, 0)), tray->size());
+    const QRect windowRect(window_->mapToGlobal(QPoint(0, 0)), window_->size());
+    const QScreen* screen = window_->screen();
+    const QRect room = screen ? screen->availableGeometry() : windowRect;
+    constexpr int Gap = 4;
+    int y = windowRect.bottom() + 1 + Gap;
+    if (y + tip->height() > room.bottom() + 1) {
+        const int frame = tip->width() -
+                          QFontMetrics(QToolTip::font()).boundingRect(QRect(), 0, tipText_).width();
+        tipText_ = Wrapped(shown_, trayRect.width() - qMax(0, frame) - 2);
+        QToolTip::showText(globalPos, tipText_, window_);
+        tip = TipLabel();
+        if (!tip)
+            return;
+        y = trayRect.top() - Gap - tip->height();
+    }
+    const int x = qBound(room.left(), trayRect.right() + 1 - tip->width(),
+                         qMax(room.left(), room.right() + 1 - tip->width()));
+    // move() places the window's frame, where a platform gives a tip one.
+    const QPoint frame = tip->geometry().topLeft() - tip->pos();
+    tip->move(QPoint(x, qMax(room.top(), y)) - frame);
+}
+
 void AdviceTip::Show(QPoint globalPos) {
     if (!Adviser::CanAdvise(game_)) {
         shown_.clear();
@@ -138,14 +202,14 @@ void AdviceTip::Show(QPoint globalPos) {
     shown_ = Text(hold, release);
     shownAt_ = globalPos;
     QToolTip::setFont(Fonts::GameFont());
-    QToolTip::showText(globalPos, shown_, window_);
+    ShowPlaced(globalPos);
     window_->setAccessibleDescription(shown_);
     Mark(hold, release);
     follow_.start();
 }
 
 void AdviceTip::Follow() {
-    const bool up = QToolTip::isVisible() && QToolTip::text() == shown_;
+    const bool up = QToolTip::isVisible() && QToolTip::text() == tipText_;
     // The first request's answer, in place of "wird berechnet …", while the tip is up (it
     // goes when the pointer leaves the window) and the turn is still the one asked about.
     if (up && shown_ == AdviceNotReadyText() && Adviser::CanAdvise(game_) &&

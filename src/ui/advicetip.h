@@ -44,11 +44,15 @@ private:
     // The tip's text for the game now; sets the marks' bits for a hold advice.
     QString Text(unsigned& hold, unsigned& release) const;
     void Mark(unsigned hold, unsigned release);
+    // Shows the tip where it reads with the dice and covers neither tray nor sheet.
+    void ShowPlaced(QPoint globalPos);
+    static QWidget* TipLabel();
 
     const Game& game_;
     AdviceSource* source_;
     QWidget* window_;
     QString shown_;
+    QString tipText_; // shown_ as the tip shows it, perhaps broken into lines
     QPoint pendingAt_;
     QPoint shownAt_;
     unsigned markedHold_ = 0;

@@ -291,6 +291,54 @@ private slots:
                  QStringLiteral("Ihr letzter Zug: 2,3 Punkte unter dem besten (6, 6, 6 halten)"));
     }
 
+    // The tip stands under the tray, or above it when the screen has no room below; never
+    // on the tray, the sheet, or past the screen, wherever the click was.
+    void tipPlacement_data() {
+        QTest::addColumn<bool>("atTheBottom"); // the window touches the screen's bottom
+        QTest::addColumn<QString>("clicked");
+        QTest::newRow("under, a click on the sheet") << false << "lblP4Chance";
+        QTest::newRow("under, a click on a die") << false << "imgD5";
+        QTest::newRow("above, a click on the sheet") << true << "lblP1One";
+        QTest::newRow("above, a click on a die") << true << "imgD1";
+    }
+    void tipPlacement() {
+        QFETCH(bool, atTheBottom);
+        QFETCH(QString, clicked);
+        ScriptedTable table;
+        table.finish.set_value();
+        PerfectMove sixes;
+        sixes.Action = PerfectMove::HoldAndThrow;
+        sixes.Held[2] = sixes.Held[3] = sixes.Held[5] = true;
+        sixes.Expected = 251.34;
+        table.moves = {sixes};
+        AdviceSource source(table.Builder());
+        Table game("HHHH", source);
+        const QRect room = game.window.screen()->availableGeometry();
+        game.window.move(room.left() + 10,
+                         atTheBottom ? room.bottom() + 1 - game.window.height() : room.top());
+        QCoreApplication::processEvents();
+        source.Request();
+        source.Wait();
+        game.random.Script({1, 6, 6, 2, 6});
+        QTest::mouseClick(game.Find("sbtDice"), Qt::LeftButton);
+        game.RightClick(clicked.toLatin1().constData());
+        QLabel* tip = TipLabel();
+        QVERIFY(tip);
+        const QRect tipRect = tip->geometry();
+        const auto global = [&game](const char* name) {
+            QWidget* widget = game.Find(name);
+            return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+        };
+        QVERIFY(room.contains(tipRect));
+        QVERIFY(!tipRect.intersects(global("Image2"))); // the tray
+        QVERIFY(!tipRect.intersects(global("Image1"))); // the sheet
+        QCOMPARE(tipRect.right(), global("Image2").right());
+        if (atTheBottom)
+            QCOMPARE(tipRect.bottom(), global("Image2").top() - 5);
+        else
+            QCOMPARE(tipRect.top(), game.window.geometry().bottom() + 5);
+    }
+
     // A table that cannot be computed (out of memory) leaves the game playable and says so.
     void failedComputation() {
         AdviceSource source([]() -> std::unique_ptr<const Adviser> { throw std::bad_alloc(); });
