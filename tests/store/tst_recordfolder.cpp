@@ -117,6 +117,26 @@ private slots:
         QCOMPARE(QDir(dir.path() + "/full").entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
+    // A folder the records cannot go to: one that cannot be made, one that takes no files.
+    void folderThatTakesNothing_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("cannot be made") << "/proc/quobble/games"
+                                        << "/proc/quobble/games: der Ordner kann nicht angelegt";
+        QTest::newRow("takes no files") << "/proc/self" << "/proc/self/2026-12-16T13-03-00.txt: ";
+    }
+    void folderThatTakesNothing() {
+        QFETCH(QString, folder);
+        QFETCH(QString, reason);
+        RecordFolder records(folder);
+        try {
+            records.Keep(Sample(At(3)));
+            QFAIL("the failure was not reported");
+        } catch (const StorageError& error) {
+            QVERIFY2(error.Message.startsWith(reason), qPrintable(error.Message));
+        }
+    }
+
     // What the review reads: nothing yet, a damaged or huge file, a folder in a file's place.
     void readingTheNewest() {
         QTemporaryDir dir;
