@@ -1,6 +1,6 @@
 // The floor for any Qt Widgets program here: one frameless empty window, measured the
 // same way as the game by bench/startup.sh.
-#include "../src/app/startupprobe.h"
+#include "startupprobe.h"
 
 #include <QApplication>
 #include <QWidget>

@@ -1,8 +1,8 @@
 // The floor for a Qt Widgets program here that shows text: the bare frameless window of
 // quobble-floor with one label in the game's font, measured the same way by
 // bench/startup.sh. Whatever fontconfig and the font engine cost, this pays too.
-#include "../src/app/startupprobe.h"
 #include "fonts.h"
+#include "startupprobe.h"
 
 #include <QApplication>
 #include <QLabel>
