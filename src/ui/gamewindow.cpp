@@ -2,6 +2,7 @@
 
 #include "advicesource.h"
 #include "advicetip.h"
+#include "adviser.h"
 #include "artwork.h"
 #include "bevelpanel.h"
 #include "computerplayer.h"
@@ -26,26 +27,19 @@ const char* const CellNames[CellCount + 1] = {
     "Quobble", "Chance", "AllB",       "Points",
 };
 
-const char* const Captions[CellCount + 1] = {
-    "",
-    "1er",
-    "2er",
-    "3er",
-    "4er",
-    "5er",
-    "6er",
-    "gesamt",
-    "Bonus",
-    "Dreierpasch",
-    "Viererpasch",
-    "Full-House",
-    "kleine Straße",
-    "große Straße",
-    "Quobble",
-    "Chance",
-    "gesamt",
-    "Punkte",
-};
+// The row captions: the category's own (as the advice names it), or the total's.
+QString Caption(int cell) {
+    if (IsCategoryCell(cell))
+        return CategoryCaption(CategoryOfCell(cell));
+    switch (cell) {
+    case Cell::Bonus:
+        return QStringLiteral("Bonus");
+    case Cell::Points:
+        return QStringLiteral("Punkte");
+    default:
+        return QStringLiteral("gesamt");
+    }
+}
 
 QLabel* Picture(QWidget* parent, const char* name, const QPixmap& pixmap, QPoint at) {
     auto* label = new QLabel(parent);
@@ -96,7 +90,7 @@ TfrmGame::TfrmGame(Game& game, Dialogs& dialogs, QWidget* parent)
                 {Layout::MarkerX(1), Layout::UpperMarkerY});
     for (int cell = 1; cell <= CellCount; ++cell) {
         const QByteArray name = "Label" + QByteArray::number(cell + 1);
-        TextLabel(pnlBack, QString::fromLatin1(name), QString::fromUtf8(Captions[cell]),
+        TextLabel(pnlBack, QString::fromLatin1(name), Caption(cell),
                   {Layout::CaptionX, Layout::RowY(cell)}, Layout::Accent, font);
     }
     for (int k = 1; k <= DiceCount; ++k) {
@@ -173,8 +167,7 @@ void TfrmGame::BuildScoreSheet() {
             palette.setColor(QPalette::WindowText, Qt::white);
             label->setPalette(palette);
             label->setText(QStringLiteral("#"));
-            label->setAccessibleName(
-                QStringLiteral("Spieler %1, %2").arg(seat).arg(QString::fromUtf8(Captions[cell])));
+            label->setAccessibleName(QStringLiteral("Spieler %1, %2").arg(seat).arg(Caption(cell)));
             cells[seat][cell] = label;
         }
     }
@@ -360,9 +353,7 @@ QString TfrmGame::PreviewText(int player, int category) const {
     if (player != seat || seat < 1 || seat > SeatCount || !game_.Players[seat].Human ||
         game_.Dice[1].Value < 1 || !game_.CategoryOpen(category))
         return {};
-    const int points = game_.CategoryValue(category);
-    return points == 1 ? QStringLiteral("Jetzt eintragen: 1 Punkt")
-                       : QStringLiteral("Jetzt eintragen: %1 Punkte").arg(points);
+    return QStringLiteral("Jetzt eintragen: ") + PointsWord(game_.CategoryValue(category));
 }
 
 bool TfrmGame::eventFilter(QObject* watched, QEvent* event) {
