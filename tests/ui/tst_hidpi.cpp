@@ -4,6 +4,7 @@
 #include "artwork.h"
 #include "game.h"
 #include "gamewindow.h"
+#include "layout.h"
 
 #include <QApplication>
 #include <QFontInfo>
@@ -15,58 +16,78 @@
 class tst_HiDpi : public QObject {
     Q_OBJECT
 
-private slots:
-    void windowAtRatioTwo() {
-        QCOMPARE(qApp->devicePixelRatio(), 2.0);
+    // A table at ratio 2 with a thrown die held, and its picture.
+    struct Table {
         ScriptedRandom random;
         SilentPacer pacer;
         ScriptedDialogs dialogs;
-        Game game(random, pacer);
-        SeatPlayers(game, "HHHH");
-        TfrmGame window(game, dialogs);
-        game.SetView(&window);
-        window.show();
-        game.NewGame();
-        random.Script({5, 1, 2, 3, 4});
-        game.ThrowDice();
-        game.ToggleHold(1);
+        Game game{random, pacer};
+        TfrmGame window{game, dialogs};
+        QImage shot;
 
-        QCOMPARE(window.size(), QSize(521, 429)); // logical size unchanged
-        const QImage shot = window.grab().toImage();
-        QCOMPARE(shot.size(), QSize(1042, 858));
+        Table() {
+            SeatPlayers(game, "HHHH");
+            game.SetView(&window);
+            window.show();
+            game.NewGame();
+            random.Script({5, 1, 2, 3, 4});
+            game.ThrowDice();
+            game.ToggleHold(1);
+            shot = window.grab().toImage();
+        }
+        // Die k as the screen shows it, in device pixels.
+        QImage Die(int k) const {
+            return shot.copy(QRect(Layout::DiePos(k) * 2, Layout::DieSize * 2));
+        }
+    };
 
-        // Each die on screen is its picture drawn at ratio 2, pixel for pixel: never a
-        // ratio-1 picture scaled up.
+private slots:
+    void initTestCase() { QCOMPARE(qApp->devicePixelRatio(), 2.0); }
+
+    void sameLayoutAtTwiceThePixels() {
+        Table table;
+        QCOMPARE(table.window.size(), Layout::GameWindowSize); // logical size unchanged
+        QCOMPARE(table.shot.size(), Layout::GameWindowSize * 2);
+    }
+
+    // Each die on screen is its picture drawn at ratio 2, pixel for pixel: never a ratio-1
+    // picture scaled up; and its bevel stays 2 logical pixels: 4 device pixels lighter at
+    // the top edge, then the face.
+    void diceDrawnAtFullResolution() {
+        Table table;
         for (int k = 1; k <= DiceCount; ++k) {
-            const TDie& die = game.Dice[k];
-            const QImage drawn =
-                Artwork::DieFace(die.Value, die.Held, 2.0).toImage().convertToFormat(shot.format());
-            const QImage onScreen = shot.copy(QRect(2 * (300 + 40 * (k - 1)), 2 * 344, 60, 60));
+            const TDie& die = table.game.Dice[k];
+            const QImage drawn = Artwork::DieFace(die.Value, die.Held, 2.0)
+                                     .toImage()
+                                     .convertToFormat(table.shot.format());
+            const QImage onScreen = table.Die(k);
             QCOMPARE(onScreen, drawn);
             const QImage upscaled = Artwork::DieFace(die.Value, die.Held, 1.0)
                                         .toImage()
-                                        .scaled(60, 60)
-                                        .convertToFormat(shot.format());
+                                        .scaled(Layout::DieSize * 2)
+                                        .convertToFormat(table.shot.format());
             QVERIFY(onScreen != upscaled);
         }
-        // The bevel stays 2 logical pixels: 4 device pixels lighter at the top edge, then
-        // the face.
-        const QImage die = shot.copy(QRect(600, 688, 60, 60));
+        const QImage die = table.Die(1);
         const QColor face = die.pixelColor(8, 50);
         for (int y = 0; y < 4; ++y)
             QVERIFY2(die.pixelColor(30, y).lightness() > face.lightness(),
                      qPrintable(QString::number(y)));
-        QCOMPARE(die.pixelColor(30, 4).rgb() != die.pixelColor(30, 3).rgb(), true);
+        QVERIFY(die.pixelColor(30, 4).rgb() != die.pixelColor(30, 3).rgb());
+    }
 
-        const auto* throws = window.findChild<QLabel*>("lblChances");
+    // The text is still Tahoma and stays smooth: its edges have the shades between the
+    // stems and the tray.
+    void textStaysSmooth() {
+        Table table;
+        const auto* throws = table.window.findChild<QLabel*>("lblChances");
         const QFontInfo font(throws->font());
         QCOMPARE(font.family(), QStringLiteral("Tahoma"));
-        // The text stays smooth: its edges have the shades between the stems and the tray.
         const QRect area(throws->geometry().topLeft() * 2, throws->geometry().size() * 2);
         int shades = 0;
         for (int y = area.top(); y <= area.bottom(); ++y)
             for (int x = area.left(); x <= area.right(); ++x) {
-                const QColor pixel = shot.pixelColor(x, y);
+                const QColor pixel = table.shot.pixelColor(x, y);
                 shades +=
                     pixel.lightness() > 120 && pixel.lightness() < 230 && pixel.saturation() < 60;
             }
