@@ -207,6 +207,7 @@ void SettingsStorage::Replace(const Values* values) {
                                    mode, verify, writeSome);
     if (!failure.isEmpty())
         FailWrite(failure);
+    TableReplaced();
 }
 
 QString SettingsStorage::KeepDamagedCopy() {
