@@ -43,8 +43,8 @@ QString FromWindows1252(QByteArrayView bytes) {
 }
 
 bool IsUtf8(QByteArrayView bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    (void)decoder.decode(bytes);
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString decoded = decoder(bytes);
     return !decoder.hasError();
 }
 

@@ -243,7 +243,11 @@ QString SettingsStorage::KeepDamagedCopy() {
         if (::rename(QFile::encodeName(tablePath).constData(),
                      QFile::encodeName(copy).constData()) != 0)
             fail(SystemReason(errno));
-    } else if (const QString failure = ReplaceFileWhole(copy, reading.content, reading.mode);
+    } else if (const QString failure =
+                   ReplaceFileWhole(copy, reading.content, reading.mode, {},
+                                    [this](int fd, const char* data, size_t size) {
+                                        return WriteSome(fd, data, size);
+                                    });
                !failure.isEmpty()) {
         fail(failure);
     }
