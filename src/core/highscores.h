@@ -85,7 +85,6 @@ private:
         QStringList entries;
         bool reset = false;   // a malformed value: ten defaults replace the table
         bool missing = false; // values missing: the defaults fill them in
-        bool keyExisted = false;
     };
     Reading ReadStored();
     // Keeps a damaged table before a repair overwrites it, and words the notice.

@@ -400,21 +400,22 @@ int SameSizeAndMillisecond(std::vector<StampingStorage::Stamp> stamps) {
 }
 
 // One copy of the game stores a result; then the table is replaced behind its back by one
-// of the same size with the same time stamp (written in place, or a new file put there with
-// the old stamp, as "cp -p" does); then the copy stores another result. Its results and the
-// replaced table's must be there.
+// of the same size and the time stamp of the table that copy first read (written in place,
+// or a new file put there with the old stamp, as "cp -p" does); then the copy stores another
+// result. Its results and the replaced table's must be there.
 Tally RunSameStamp(const QString& path, int trials) {
     Tally tally;
     int seen = 0;
     for (int n = 1; n <= trials; ++n) {
         QFile::remove(path);
         StoreTable(path, QStringLiteral("Alt"));
-        SettingsStorage storage(path);
-        HighscoreTable table(storage);
-        table.AddHighscore(150, QStringLiteral("Erst"));
-
+        // The stamp and size of the table as the copy reads it first; its first result
+        // keeps the size, as a name of the same length does.
         struct stat before {};
         ::stat(QFile::encodeName(path).constData(), &before);
+        SettingsStorage storage(path);
+        HighscoreTable table(storage);
+        table.AddHighscore(150, QStringLiteral("Ers 0"));
         const QByteArray current = FaultRig::FileBytes(path);
         QByteArray replacement = current;
         replacement.replace("Alt ", "Neu ");
@@ -441,7 +442,7 @@ Tally RunSameStamp(const QString& path, int trials) {
         table.AddHighscore(195, QStringLiteral("Zweit"));
         ++tally.trials;
         const QStringList texts = FaultRig::StoredTexts(path);
-        for (const char* wanted : {"195,Zweit", "190,Neu 9", "150,Erst", "120,Neu 2"})
+        for (const char* wanted : {"195,Zweit", "190,Neu 9", "150,Ers 0", "120,Neu 2"})
             if (!texts.contains(QLatin1String(wanted)))
                 ++tally.lost;
         if (!FaultRig::WholeTableFault(texts).isEmpty())

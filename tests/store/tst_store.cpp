@@ -497,8 +497,9 @@ private slots:
     }
 
     // Regression: a save was built on the table as read before whenever the file had been
-    // replaced by one of the same size with the same time stamp; QSettings' cache trusted
-    // size and stamp and served the old text.
+    // replaced by one of the same size with the same time stamp as that reading (a table
+    // restored with "cp -p"); QSettings' cache trusted size and stamp and served the old
+    // text.
     void replacedTableOfTheSameSizeAndStampIsReadAgain_data() {
         QTest::addColumn<bool>("inPlace");
         QTest::newRow("written in place") << true;
@@ -507,13 +508,12 @@ private slots:
     void replacedTableOfTheSameSizeAndStampIsReadAgain() {
         QFETCH(bool, inPlace);
         StoreOldTable();
+        const QByteArray name = QFile::encodeName(iniPath);
+        struct stat before {}; // the table as the copy first reads it
+        QCOMPARE(::stat(name.constData(), &before), 0);
         SettingsStorage storage(iniPath);
         HighscoreTable table(storage);
-        table.AddHighscore(150, "Erst");
-
-        const QByteArray name = QFile::encodeName(iniPath);
-        struct stat before {};
-        QCOMPARE(::stat(name.constData(), &before), 0);
+        table.AddHighscore(150, "Ers 0"); // as long as the "Alt 0" it pushes out
         QByteArray replacement = FaultRig::FileBytes(iniPath);
         replacement.replace("Alt ", "Neu ");
         WriteFile(inPlace ? iniPath : iniPath + ".neu", replacement);
@@ -532,7 +532,7 @@ private slots:
 
         table.AddHighscore(195, "Zweit");
         const QStringList texts = FaultRig::StoredTexts(iniPath);
-        for (const char* wanted : {"195,Zweit", "190,Neu 9", "150,Erst", "120,Neu 2"})
+        for (const char* wanted : {"195,Zweit", "190,Neu 9", "150,Ers 0", "120,Neu 2"})
             QVERIFY2(texts.contains(QLatin1String(wanted)), qPrintable(texts.join('|')));
         QVERIFY(!texts.join('|').contains("Alt"));
     }
