@@ -161,6 +161,7 @@ void HighscoreTable::ParseHighscores() {
 
 void HighscoreTable::SaveHighscores() {
     ParseHighscores();
+    const std::unique_ptr<HighscoreStorage::Lock> lock = storage_.LockTable();
     storage_.WriteValues(StoredValues(entries_));
 }
 
