@@ -82,7 +82,6 @@ HighscoreTable::Reading HighscoreTable::ReadStored() {
     // this copy or another, goes into what is written.
     const HighscoreStorage::Table stored = storage_.ReadTable();
     Reading reading;
-    reading.keyExisted = stored.KeyExists;
     reading.reset = stored.TooLarge;
     int missing = 0;
     QStringList texts;
@@ -112,9 +111,8 @@ HighscoreTable::Reading HighscoreTable::ReadStored() {
 }
 
 void HighscoreTable::KeepDamaged(const Reading& reading) {
-    // A new or cleared table (no key) has nothing to keep, whatever else its file holds;
-    // anything else that needs a repair has lost something and is kept as it was.
-    if (!reading.reset && !(reading.missing && reading.keyExisted))
+    // The storage keeps what the repair would lose; a new or cleared table has nothing.
+    if (!reading.reset && !reading.missing)
         return;
     const QString copy = storage_.KeepDamagedCopy();
     if (copy.isEmpty())
@@ -163,6 +161,7 @@ void HighscoreTable::ParseHighscores() {
 
 void HighscoreTable::SaveHighscores() {
     ParseHighscores();
+    const std::unique_ptr<HighscoreStorage::Lock> lock = storage_.LockTable();
     storage_.WriteValues(StoredValues(entries_));
 }
 

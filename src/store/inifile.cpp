@@ -42,12 +42,6 @@ QString FromWindows1252(QByteArrayView bytes) {
     return text;
 }
 
-bool IsUtf8(QByteArrayView bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    (void)decoder.decode(bytes);
-    return !decoder.hasError();
-}
-
 // One logical line of the file: where it starts, how long it is, and where its first "="
 // outside quotes stands (-1 for none). A quoted value and a backslash before the line break
 // carry a line on; a ";" outside quotes ends it, and a line that begins with one is a
@@ -168,9 +162,12 @@ void ChopTrailingBlanks(QString& text, qsizetype limit) {
 // included; an unknown escaped character is dropped), blanks around it trimmed unless
 // quoted. A comma outside quotes splits it into a list, which is returned in items.
 QString UnescapedValue(QByteArrayView raw, QStringList& items, bool& isList) {
+    // One decoder for the whole value, as QSettings has: a byte order mark is dropped at
+    // its start only.
     const bool utf8 = IsUtf8(raw);
-    const auto decode = [utf8](QByteArrayView bytes) {
-        return utf8 ? QString::fromUtf8(bytes) : FromWindows1252(bytes);
+    QStringDecoder fromUtf8(QStringDecoder::Utf8);
+    const auto decode = [&](QByteArrayView bytes) {
+        return utf8 ? QString(fromUtf8(bytes)) : FromWindows1252(bytes);
     };
     QString text;
     isList = false;
@@ -187,8 +184,10 @@ QString UnescapedValue(QByteArrayView raw, QStringList& items, bool& isList) {
     while (i < size) {
         const char c = raw[i];
         if (c == '\\') {
-            if (++i >= size)
+            if (++i >= size) {
+                chopLimit = text.size(); // a backslash at the very end keeps the blanks
                 break;
+            }
             const char escaped = raw[i++];
             static constexpr char Simple[][2] = {
                 {'a', '\a'}, {'b', '\b'}, {'f', '\f'}, {'n', '\n'},  {'r', '\r'}, {'t', '\t'},
@@ -278,12 +277,13 @@ std::optional<QString> ValueOf(QByteArrayView raw) {
         return AsText(text);
     // A hand-edited line with an unquoted comma reads as a list; its items, blanks around
     // them trimmed, joined again are the text as near as it can be had.
+    // QSettings reads a list with an item that begins with a single "@" as a list of
+    // variants, no texts.
     QStringList texts;
     for (const QString& item : std::as_const(items)) {
-        const std::optional<QString> itemText = AsText(item);
-        if (!itemText)
+        if (item.startsWith(QLatin1Char('@')) && !item.startsWith(QLatin1String("@@")))
             return std::nullopt;
-        texts << *itemText;
+        texts << (item.startsWith(QLatin1Char('@')) ? item.mid(1) : item);
     }
     return texts.join(QLatin1Char(','));
 }
@@ -309,6 +309,40 @@ bool KeepLine(const QByteArray& line) {
 
 } // namespace
 
+bool IsUtf8(QByteArrayView bytes) {
+    for (qsizetype i = 0; i < bytes.size();) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        int more = 0;
+        char32_t code = lead;
+        char32_t least = 0;
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        } else if ((lead & 0xe0) == 0xc0) {
+            more = 1, code = lead & 0x1f, least = 0x80;
+        } else if ((lead & 0xf0) == 0xe0) {
+            more = 2, code = lead & 0x0f, least = 0x800;
+        } else if ((lead & 0xf8) == 0xf0) {
+            more = 3, code = lead & 0x07, least = 0x10000;
+        } else {
+            return false;
+        }
+        if (i + more >= bytes.size())
+            return false; // cut off at the end
+        for (int k = 1; k <= more; ++k) {
+            const auto next = static_cast<unsigned char>(bytes[i + k]);
+            if ((next & 0xc0) != 0x80)
+                return false;
+            code = (code << 6) | (next & 0x3f);
+        }
+        // No overlong form, no surrogate, nothing past the last code point.
+        if (code < least || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+            return false;
+        i += more + 1;
+    }
+    return true;
+}
+
 Values Parse(const QByteArray& file) {
     QByteArrayView data(file);
     if (data.startsWith("\xef\xbb\xbf"))
@@ -326,8 +360,10 @@ Values Parse(const QByteArray& file) {
         if (line.equals < 0)
             continue;
         const qsizetype equals = line.equals - line.start;
-        values[section + UnescapedName(text.first(equals).trimmed())] =
-            ValueOf(text.sliced(equals + 1));
+        const QString name = UnescapedName(text.first(equals).trimmed());
+        if (name.isEmpty())
+            continue; // no name to ask for: QSettings never finds it either
+        values[section + name] = ValueOf(text.sliced(equals + 1));
     }
     return values;
 }

@@ -50,6 +50,24 @@ bool Writable(const QString& path) {
     return ::access(QFile::encodeName(path).constData(), W_OK) == 0;
 }
 
+// Whether a repair of the table can lose nothing of this file: it has no section of the
+// table and nothing that looks like one of its values, and every line of it stays in the
+// rewritten file. So it is a new or cleared table, perhaps beside sections of others.
+bool NothingToLose(const QByteArray& content) {
+    static const QRegularExpression tableValue(QStringLiteral("(^|/)H([1-9]|10)$"));
+    for (const auto& [name, text] : Ini::Parse(content))
+        if (name.startsWith(KeyGroup + QLatin1Char('/')) || tableValue.match(name).hasMatch())
+            return false;
+    const auto lines = [](const QByteArray& text) {
+        QList<QByteArray> kept;
+        for (const QByteArray& line : text.split('\n'))
+            if (!line.trimmed().isEmpty())
+                kept << line.trimmed();
+        return kept;
+    };
+    return lines(Ini::WithSection(content, KeyGroup, nullptr)) == lines(content);
+}
+
 } // namespace
 
 class SettingsStorage::FileLock : public HighscoreStorage::Lock {
@@ -207,13 +225,14 @@ void SettingsStorage::Replace(const Values* values) {
                                    mode, verify, writeSome);
     if (!failure.isEmpty())
         FailWrite(failure);
+    TableReplaced();
 }
 
 QString SettingsStorage::KeepDamagedCopy() {
     const QString tablePath = TablePath();
     const FileReading reading = ReadTableFile(tablePath);
     if (reading.outcome == FileReading::Outcome::Missing ||
-        (reading.outcome == FileReading::Outcome::Read && reading.content.trimmed().isEmpty()))
+        (reading.outcome == FileReading::Outcome::Read && NothingToLose(reading.content)))
         return QString();
 
     // A name no earlier copy has: the local time, and a counter above every copy's of the
@@ -242,7 +261,11 @@ QString SettingsStorage::KeepDamagedCopy() {
         if (::rename(QFile::encodeName(tablePath).constData(),
                      QFile::encodeName(copy).constData()) != 0)
             fail(SystemReason(errno));
-    } else if (const QString failure = ReplaceFileWhole(copy, reading.content, reading.mode);
+    } else if (const QString failure =
+                   ReplaceFileWhole(copy, reading.content, reading.mode, {},
+                                    [this](int fd, const char* data, size_t size) {
+                                        return WriteSome(fd, data, size);
+                                    });
                !failure.isEmpty()) {
         fail(failure);
     }

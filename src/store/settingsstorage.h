@@ -57,6 +57,8 @@ protected:
     virtual ssize_t WriteSome(int fd, const char* data, size_t size);
     // Called once per LockTable when the lock is found held by another copy.
     virtual void LockBusy() {}
+    // Called right after a save replaced the table's file, while the lock is still held.
+    virtual void TableReplaced() {}
 
 private:
     class FileLock;

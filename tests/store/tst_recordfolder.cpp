@@ -123,7 +123,8 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::newRow("cannot be made") << "/proc/quobble/games"
                                         << "/proc/quobble/games: der Ordner kann nicht angelegt";
-        QTest::newRow("takes no files") << "/proc/self" << "/proc/self/2026-12-16T13-03-00.txt: ";
+        QTest::newRow("takes no files") << "/proc/self"
+                                        << "/proc/self/2026-12-16T13-03-00.txt: ";
     }
     void folderThatTakesNothing() {
         QFETCH(QString, folder);

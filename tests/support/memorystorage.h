@@ -15,8 +15,9 @@ class MemoryStorage : public HighscoreStorage {
 public:
     bool Key = false;
     std::map<QString, std::optional<QString>> Stored; // only while Key is true
-    bool FailWrites = false; // every write and deletion throws, and changes nothing
-    int Writes = 0;          // successful WriteValues calls
+    bool FailWrites = false;      // every write and deletion throws, and changes nothing
+    bool FailValueWrites = false; // WriteValues throws and changes nothing; deletions work
+    int Writes = 0;               // successful WriteValues calls
     int LocksHeld = 0;
     int LocksTaken = 0;
     int WritesUnderLock = 0;
@@ -67,6 +68,8 @@ public:
     }
     void WriteValues(const Values& values) override {
         Fail();
+        if (FailValueWrites)
+            throw StorageError(QStringLiteral("Quobble.ini: kein Speicherplatz"));
         Key = true;
         TooLarge = false;
         Stored.clear();
