@@ -6,6 +6,7 @@
 #include "advicesource.h"
 #include "computerplayer.h"
 #include "game.h"
+#include "gamewindow.h"
 #include "highscores.h"
 #include "nullview.h"
 #include "random.h"
@@ -136,6 +137,59 @@ private slots:
         // The text fits the panel: no line is wider than the body.
         auto* label = start.start->findChild<QLabel*>(QStringLiteral("lblReview"));
         QVERIFY(label->sizeHint().height() <= label->height());
+    }
+
+    // Through the real windows: a person's clicks on the dice decide nothing, "Würfeln"
+    // decides the hold, a click on a cell is the write, the computer seats' turns are
+    // lines too, and "Spiel beenden" keeps the record as abandoned.
+    void windowsRecordThePersonsDecisions() {
+        Start start(play);
+        MemoryRecords records;
+        start.game.SetRecordSink(&records);
+        start.start->SetComputerDelay(0);
+        const auto release = [&start](QWidget* widget) {
+            QTest::mousePress(widget, Qt::LeftButton);
+            QTest::mouseRelease(widget, Qt::LeftButton);
+        };
+        release(start.Find("sbtNew"));
+        release(start.Find("sbtOK"));
+        TfrmGame* window = start.start->frmGame();
+        QVERIFY(window);
+        const auto click = [window](const char* name) {
+            QTest::mouseClick(window->findChild<QWidget*>(QLatin1String(name)), Qt::LeftButton);
+        };
+        click("sbtDice");
+        click("imgD1");
+        click("imgD2");
+        click("imgD1"); // freed again: only die 2 is held when "Würfeln" is pressed
+        click("sbtDice");
+        click("lblP1Chance");
+        while (window->ComputerTurnPending())
+            QCoreApplication::processEvents();
+        QCOMPARE(start.game.CurrPlayer, 1);
+        start.dialogs.AbandonAnswer = true;
+        click("sbtEnd");
+
+        QCOMPARE(records.Kept.size(), std::size_t(1));
+        const GameRecord& record = records.Kept.front();
+        QVERIFY(!record.Finished);
+        QVERIFY(record.Players[1].Human && !record.Players[2].Human);
+        QVERIFY(record.Decisions.size() >= 5); // the person's two, a write for each computer
+        QCOMPARE(ActionText(record.Decisions[0].Move), QStringLiteral("H 2"));
+        QCOMPARE(record.Decisions[0].Situation.ThrowsLeft, 2);
+        QCOMPARE(ActionText(record.Decisions[1].Move), QStringLiteral("W 13"));
+        QCOMPARE(record.Decisions[1].Situation.Dice[2], record.Decisions[0].Situation.Dice[2]);
+        for (int seat = 2; seat <= SeatCount; ++seat) {
+            int writes = 0;
+            for (const RecordedDecision& decision : record.Decisions)
+                writes += decision.Seat == seat && decision.Move.Action == TurnMove::Kind::Write;
+            QCOMPARE(writes, 1);
+        }
+        std::array<TScoreSheet, SeatCount + 1> sheets{};
+        QString error;
+        QVERIFY2(ReplayRecord(record, sheets, error), qPrintable(error));
+        for (int p = 1; p <= SeatCount; ++p)
+            QCOMPARE(sheets[p], start.game.Sheets[p]);
     }
 
     void whatCannotBeRead_data() {
