@@ -104,8 +104,14 @@ void ReviewPanel::Open() {
     show();
     raise();
     recordText_.clear();
-    QString reason;
-    const QString text = shelf_ ? shelf_->NewestRecord(reason) : QString();
+    Show(Computing());
+    // The file is read on the worker too: a slow or stuck disk never holds the window.
+    RunOnWorker([shelf = shelf_](
+                    QString& reason) { return shelf ? shelf->NewestRecord(reason) : QString(); },
+                [this](const QString& text, const QString& reason) { Read(text, reason); });
+}
+
+void ReviewPanel::Read(const QString& text, const QString& reason) {
     if (!reason.isEmpty()) {
         Show(QStringLiteral("Der letzte Spielverlauf ist unlesbar:\n") + reason);
         return;
@@ -116,8 +122,28 @@ void ReviewPanel::Open() {
         return;
     }
     recordText_ = text;
-    Show(Computing());
     Continue();
+}
+
+void ReviewPanel::RunOnWorker(std::function<QString(QString&)> work,
+                              std::function<void(const QString&, const QString&)> done) {
+    if (worker_.joinable())
+        worker_.join(); // an earlier step, long done or nearly so
+    const int generation = generation_;
+    QPointer<ReviewPanel> self(this);
+    worker_ = std::thread([this, self, generation, work = std::move(work), done = std::move(done)] {
+        QString note;
+        const QString result = work(note);
+        // The panel outlives the worker (its destructor joins), so `this` is valid here;
+        // an answer to an earlier request is dropped.
+        QMetaObject::invokeMethod(
+            this,
+            [self, generation, done, result, note] {
+                if (self && self->generation_ == generation)
+                    done(result, note);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void ReviewPanel::Continue() {
@@ -130,19 +156,6 @@ void ReviewPanel::Continue() {
             tableWait_.start();
         return;
     }
-    if (worker_.joinable())
-        worker_.join(); // an earlier review, long done or nearly so
-    const int generation = generation_;
-    QPointer<ReviewPanel> self(this);
-    worker_ = std::thread([this, self, generation, text = recordText_, adviser] {
-        const QString review = ReviewOf(text, *adviser);
-        // The panel outlives the worker (its destructor joins), so `this` is valid here.
-        QMetaObject::invokeMethod(
-            this,
-            [self, generation, review] {
-                if (self && self->generation_ == generation)
-                    self->Show(review);
-            },
-            Qt::QueuedConnection);
-    });
+    RunOnWorker([text = recordText_, adviser](QString&) { return ReviewOf(text, *adviser); },
+                [this](const QString& review, const QString&) { Show(review); });
 }

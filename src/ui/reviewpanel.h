@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -30,8 +31,14 @@ public:
     QString Text() const;
 
 private:
+    // The newest record's text has been read (or why it could not be).
+    void Read(const QString& text, const QString& reason);
     // Once the table of perfect play is ready, values the record on the worker.
     void Continue();
+    // Runs `work` on the worker thread and `done` with its result (and the note it wrote)
+    // back on the GUI thread, unless the panel was opened again meanwhile.
+    void RunOnWorker(std::function<QString(QString&)> work,
+                     std::function<void(const QString&, const QString&)> done);
     void Show(const QString& text);
 
     RecordShelf* shelf_;

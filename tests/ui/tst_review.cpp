@@ -98,7 +98,7 @@ private slots:
         QTest::mousePress(start.Find("imgBack"), Qt::RightButton, {}, QPoint(20, 300));
         QWidget* panel = start.Find("pnlReview");
         QVERIFY(panel && panel->isVisible());
-        QVERIFY(start.Text().startsWith("Noch kein Spiel aufgezeichnet"));
+        QTRY_VERIFY(start.Text().startsWith("Noch kein Spiel aufgezeichnet"));
         QTest::mousePress(start.Find("sbtReviewOK"), Qt::LeftButton);
         QTest::mouseRelease(start.Find("sbtReviewOK"), Qt::LeftButton);
         QVERIFY(!panel->isVisible());
@@ -124,6 +124,9 @@ private slots:
         Start start(play);
         start.shelf.Text = GameRecordText();
         start.start->ShowReview();
+        QCOMPARE(start.Text(), QStringLiteral("Die Analyse wird berechnet …"));
+        // The record is read, and the table still computed: the panel says so, in place.
+        QTRY_VERIFY(start.source->Started());
         QCOMPARE(start.Text(), QStringLiteral("Die Analyse wird berechnet …"));
         start.finish.set_value();
         start.finish = std::promise<void>(); // the destructor's set_value goes here
