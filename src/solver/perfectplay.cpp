@@ -4,8 +4,17 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace quobble_solver;
 
@@ -229,7 +238,7 @@ struct PerfectPlay::Solver {
         if (cell != QuobbleCell::Open && open == 0)
             return nullptr;
         const Group g{open, cell, rounds};
-        return Play.values_.data() + Play.base_[open] + SlotOf(g, open) * T.LanesOf[open];
+        return Play.values_ + Play.base_[open] + SlotOf(g, open) * T.LanesOf[open];
     }
 
     // Writes the values of a turn start for the upper totals 0 <= u < span into `out`.
@@ -387,10 +396,21 @@ struct PerfectPlay::Solver {
     }
 };
 
-PerfectPlay::~PerfectPlay() = default;
-
 std::unique_ptr<const PerfectPlay> PerfectPlay::Build(Rules rules) {
     return Build(rules, 1);
+}
+
+std::size_t PerfectPlay::Lay() {
+    const Tables& t = TheTables();
+    base_.resize(MaskCount + 1);
+    unsigned size = 0;
+    for (int open = 0; open < MaskCount; ++open) {
+        base_[std::size_t(open)] = size;
+        size += unsigned(Solver::SlotsOf(open) * t.LanesOf[open]);
+    }
+    base_[MaskCount] = size;
+    count_ = size;
+    return size;
 }
 
 std::unique_ptr<const PerfectPlay> PerfectPlay::Build(Rules rules, int threads) {
@@ -398,14 +418,8 @@ std::unique_ptr<const PerfectPlay> PerfectPlay::Build(Rules rules, int threads) 
     std::unique_ptr<PerfectPlay> play(new PerfectPlay());
     play->rules_ = rules;
     play->avx2_ = HaveAvx2();
-    play->base_.resize(MaskCount + 1);
-    unsigned size = 0;
-    for (int open = 0; open < MaskCount; ++open) {
-        play->base_[open] = size;
-        size += unsigned(Solver::SlotsOf(open) * t.LanesOf[open]);
-    }
-    play->base_[MaskCount] = size;
-    play->values_.assign(size, 0.0f);
+    play->computed_.assign(play->Lay(), 0.0f);
+    play->values_ = play->computed_.data();
 
     const Solver solver{*play, t, rules == Rules::Standard};
     threads = std::max(1, threads);
@@ -417,7 +431,7 @@ std::unique_ptr<const PerfectPlay> PerfectPlay::Build(Rules rules, int threads) 
         const auto part = [&](int k) {
             for (std::size_t i = std::size_t(k); i < groups.size(); i += std::size_t(threads)) {
                 const Group& g = groups[i];
-                float* out = play->values_.data() + play->base_[g.Open] +
+                float* out = play->computed_.data() + play->base_[g.Open] +
                              Solver::SlotOf(g, g.Open) * t.LanesOf[g.Open];
                 solver.Solve(g, *work[std::size_t(k)], out);
             }
@@ -432,13 +446,196 @@ std::unique_ptr<const PerfectPlay> PerfectPlay::Build(Rules rules, int threads) 
     return play;
 }
 
+// The stored table. All numbers in the byte order of the machine that wrote it; a reader
+// with the other order finds its mark wrong and takes the file for a foreign one.
+namespace {
+
+constexpr char FileMagic[8] = {'Q', 'B', 'L', 'P', 'E', 'R', 'F', '\n'};
+// Raise with every change of the rules or of the layout of the values: a table of another
+// version is never read.
+constexpr std::uint32_t TableVersion = 1;
+constexpr std::uint32_t ByteOrderMark = 0x01020304;
+
+struct FileHeader {
+    char Magic[8];
+    std::uint32_t ByteOrder;
+    std::uint32_t Version;
+    std::uint32_t RulesKind;
+    std::uint32_t ValueBytes;
+    std::uint64_t ValueCount;
+    std::uint64_t Checksum; // over the header with this field 0, then the values
+    char Reserved[24];
+};
+static_assert(sizeof(FileHeader) == 64, "the header is 64 bytes");
+
+std::uint32_t RulesKindOf(PerfectPlay::Rules rules) {
+    return rules == PerfectPlay::Rules::Standard ? 2 : 1;
+}
+
+// FNV-1a over 64-bit words in four interleaved lanes (bytes past the last whole word one
+// by one): every change of a single word changes the sum, and it reads about as fast as
+// memory delivers.
+std::uint64_t Checksum(const unsigned char* data, std::size_t size, std::uint64_t seed) {
+    constexpr std::uint64_t Prime = 0x100000001b3ull;
+    std::uint64_t lane[4] = {seed, seed ^ 1, seed ^ 2, seed ^ 3};
+    std::size_t i = 0;
+    for (; i + 32 <= size; i += 32)
+        for (int k = 0; k < 4; ++k) {
+            std::uint64_t word;
+            std::memcpy(&word, data + i + 8 * std::size_t(k), 8);
+            lane[k] = (lane[k] ^ word) * Prime;
+        }
+    std::uint64_t sum = 0xcbf29ce484222325ull;
+    for (int k = 0; k < 4; ++k)
+        sum = (sum ^ lane[k]) * Prime;
+    for (; i < size; ++i)
+        sum = (sum ^ data[i]) * Prime;
+    return sum;
+}
+
+std::uint64_t ChecksumOf(FileHeader header, const void* values, std::size_t bytes) {
+    header.Checksum = 0;
+    const std::uint64_t first = Checksum(reinterpret_cast<const unsigned char*>(&header),
+                                         sizeof header, 0xcbf29ce484222325ull);
+    return Checksum(static_cast<const unsigned char*>(values), bytes, first);
+}
+
+std::string SystemError(const char* what, const std::string& path) {
+    return std::string(what) + " " + path + ": " + std::strerror(errno);
+}
+
+} // namespace
+
+struct PerfectPlay::Mapping {
+    void* Address = nullptr;
+    std::size_t Size = 0;
+    ~Mapping() {
+        if (Address)
+            munmap(Address, Size);
+    }
+};
+
+PerfectPlay::~PerfectPlay() = default;
+
+bool PerfectPlay::Save(const std::string& path, std::string& error) const {
+    FileHeader header{};
+    std::memcpy(header.Magic, FileMagic, sizeof FileMagic);
+    header.ByteOrder = ByteOrderMark;
+    header.Version = TableVersion;
+    header.RulesKind = RulesKindOf(rules_);
+    header.ValueBytes = sizeof(float);
+    header.ValueCount = count_;
+    const std::size_t bytes = count_ * sizeof(float);
+    header.Checksum = ChecksumOf(header, values_, bytes);
+
+    const std::string temporary = path + ".part";
+    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (!file) {
+        error = SystemError("cannot create", temporary);
+        return false;
+    }
+    bool written = std::fwrite(&header, sizeof header, 1, file) == 1 &&
+                   std::fwrite(values_, 1, bytes, file) == bytes;
+    written = std::fclose(file) == 0 && written;
+    if (!written) {
+        error = SystemError("cannot write", temporary);
+        std::remove(temporary.c_str());
+        return false;
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        error = SystemError("cannot rename to", path);
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<const PerfectPlay> PerfectPlay::Load(const std::string& path, Rules rules,
+                                                     std::string& error) {
+    std::unique_ptr<PerfectPlay> play(new PerfectPlay());
+    play->rules_ = rules;
+    play->avx2_ = HaveAvx2();
+    const std::size_t expected = play->Lay();
+
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = SystemError("cannot open", path);
+        return nullptr;
+    }
+    struct stat info {};
+    if (fstat(fd, &info) != 0) {
+        error = SystemError("cannot read", path);
+        close(fd);
+        return nullptr;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        error = path + " is not a regular file";
+        close(fd);
+        return nullptr;
+    }
+    const std::size_t size = std::size_t(info.st_size);
+    const std::size_t want = sizeof(FileHeader) + expected * sizeof(float);
+    if (size < sizeof(FileHeader)) {
+        close(fd);
+        error = path + " is truncated: " + std::to_string(size) + " bytes, not even a header";
+        return nullptr;
+    }
+    auto mapping = std::make_unique<Mapping>();
+    void* address = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (address == MAP_FAILED) {
+        error = SystemError("cannot map", path);
+        close(fd);
+        return nullptr;
+    }
+    close(fd);
+    mapping->Address = address;
+    mapping->Size = size;
+
+    FileHeader header;
+    std::memcpy(&header, address, sizeof header);
+    if (std::memcmp(header.Magic, FileMagic, sizeof FileMagic) != 0 ||
+        header.ByteOrder != ByteOrderMark) {
+        error = path + " is not a table of perfect play for this machine";
+        return nullptr;
+    }
+    if (header.Version != TableVersion) {
+        error = path + " was made for table version " + std::to_string(header.Version) +
+                ", this program reads version " + std::to_string(TableVersion);
+        return nullptr;
+    }
+    if (header.RulesKind != RulesKindOf(rules) || header.ValueBytes != sizeof(float) ||
+        header.ValueCount != expected) {
+        error = path + " holds a table for other rules";
+        return nullptr;
+    }
+    if (size != want) {
+        error = path + " is truncated: " + std::to_string(size) + " bytes where " +
+                std::to_string(want) + " belong";
+        if (size > want)
+            error = path + " is too long: " + std::to_string(size) + " bytes where " +
+                    std::to_string(want) + " belong";
+        return nullptr;
+    }
+    const unsigned char* values = static_cast<const unsigned char*>(address) + sizeof header;
+    if (ChecksumOf(header, values, expected * sizeof(float)) != header.Checksum) {
+        error = path + " is damaged: its checksum does not match";
+        return nullptr;
+    }
+    // The check read every page; a move reads only a few of them again, so the rest leave
+    // this process (they stay in the file cache, shared).
+    madvise(address, size, MADV_DONTNEED);
+    play->values_ = reinterpret_cast<const float*>(values);
+    play->mapping_ = std::move(mapping);
+    return play;
+}
+
 double PerfectPlay::NewSeatValue() const {
     const Solver solver{*this, TheTables(), rules_ == Rules::Standard};
     return solver.Values(MaskCount - 1, QuobbleCell::Open, MostRounds)[0];
 }
 
 std::size_t PerfectPlay::MemoryBytes() const {
-    return values_.capacity() * sizeof(float) + base_.capacity() * sizeof(unsigned);
+    return count_ * sizeof(float) + base_.capacity() * sizeof(unsigned);
 }
 
 std::vector<PerfectMove> PerfectPlay::Moves(const SeatSituation& s) const {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <vector>
 
 // One seat's situation inside its turn, in the game's own numbers.
@@ -55,15 +56,37 @@ public:
     // Bytes the table holds (for the memory figures).
     std::size_t MemoryBytes() const;
 
+    // The table as a file, to be read back by Load: a header (what the file is, the version
+    // of the table's rules and layout, which rules, the number of values, a checksum) and
+    // the values. Written under a temporary name and then renamed, so that a reader never
+    // sees half a file. False with the cause in `error` when it cannot be written.
+    bool Save(const std::string& path, std::string& error) const;
+    // A table written by Save, mapped read-only into memory: the pages are shared with the
+    // file and read as they are needed. Null with the cause in `error` when the file cannot
+    // be read, is not such a table, was made by another version or for other rules, is
+    // truncated or its checksum does not match; a table that is returned gives exactly the
+    // values it was saved with.
+    static std::unique_ptr<const PerfectPlay> Load(const std::string& path, Rules rules,
+                                                   std::string& error);
+    // Whether the values live in a mapped file (Load) rather than in memory of their own.
+    bool Mapped() const { return mapping_ != nullptr; }
+
     ~PerfectPlay();
 
 private:
     PerfectPlay() = default;
     struct Solver;
     friend struct Solver;
+    struct Mapping;
+
+    // Sets up base_ for the layout of the values and returns how many there are.
+    std::size_t Lay();
 
     Rules rules_ = Rules::Quobble;
     bool avx2_ = false;
-    std::vector<float> values_;
+    const float* values_ = nullptr; // into computed_ or into the mapping
+    std::size_t count_ = 0;
+    std::vector<float> computed_;
+    std::unique_ptr<Mapping> mapping_;
     std::vector<unsigned> base_; // per set of open categories other than Quobble
 };

@@ -6,6 +6,9 @@
 #include "scoring.h"
 #include "turnkernel.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
@@ -505,6 +508,121 @@ private slots:
         QVERIFY2(
             std::abs(mean - value) < 4 * error,
             qPrintable(QStringLiteral("mean %1 ± %2, value %3").arg(mean).arg(error).arg(value)));
+    }
+
+    // A saved table read back gives the same numbers, bit for bit, from the mapped file.
+    void storedTableGivesTheSameMoves() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const std::string path = QDir(dir.path()).filePath("table").toStdString();
+        std::string error;
+        QVERIFY2(play->Save(path, error), error.c_str());
+        QVERIFY(!QFile::exists(QString::fromStdString(path + ".part")));
+        const auto stored = PerfectPlay::Load(path, PerfectPlay::Rules::Quobble, error);
+        QVERIFY2(stored, error.c_str());
+        QVERIFY(stored->Mapped());
+        QVERIFY(!play->Mapped());
+        QCOMPARE(stored->NewSeatValue(), play->NewSeatValue());
+        std::mt19937 engine(17);
+        for (int k = 0; k < 300; ++k) {
+            SeatSituation s;
+            int written = 0;
+            for (int c = 1; c <= CategoryCount; ++c) {
+                const bool open = engine() % 3 != 0 || c == CategoryCount;
+                s.Cells[std::size_t(c)] = open ? -1 : int(engine() % 5) * (c <= 6 ? c : 5);
+                written += !open;
+            }
+            if (s.Cells[Category::Quobble] != -1)
+                s.Cells[Category::Quobble] = engine() % 2 ? 50 : 0;
+            s.Round = written + 1;
+            s.ThrowsLeft = int(engine() % 3);
+            for (int d = 1; d <= DiceCount; ++d)
+                s.Dice[std::size_t(d)] = int(1 + engine() % 6);
+            const std::vector<PerfectMove> a = play->Moves(s);
+            const std::vector<PerfectMove> b = stored->Moves(s);
+            QCOMPARE(b.size(), a.size());
+            for (std::size_t i = 0; i < a.size(); ++i) {
+                QCOMPARE(b[i].Expected, a[i].Expected);
+                QCOMPARE(b[i].Category, a[i].Category);
+                QCOMPARE(b[i].Held, a[i].Held);
+            }
+        }
+    }
+
+    // Every way a stored table can be unusable is found and named; none gives a table.
+    void unusableTablesAreRefused_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("missing") << "missing"
+                                 << "cannot open";
+        QTest::newRow("a directory") << "directory"
+                                     << "not a regular file";
+        QTest::newRow("empty") << "empty"
+                               << "truncated";
+        QTest::newRow("cut in the header") << "cut header"
+                                           << "truncated";
+        QTest::newRow("last value cut") << "cut value"
+                                        << "truncated";
+        QTest::newRow("a byte too many") << "longer"
+                                         << "too long";
+        QTest::newRow("a value damaged") << "damaged value"
+                                         << "checksum";
+        QTest::newRow("the checksum damaged") << "damaged checksum"
+                                              << "checksum";
+        QTest::newRow("another file") << "foreign"
+                                      << "not a table";
+        QTest::newRow("another version") << "version"
+                                         << "version 1";
+        QTest::newRow("other rules") << "rules"
+                                     << "other rules";
+    }
+    void unusableTablesAreRefused() {
+        QFETCH(QString, fault);
+        QFETCH(QString, cause);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = QDir(dir.path()).filePath("table");
+        std::string error;
+        QVERIFY2(play->Save(path.toStdString(), error), error.c_str());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray bytes = file.readAll();
+        file.close();
+        const qsizetype header = 64;
+        // A byte in the middle of the values, then one of the checksum's.
+        const auto flip = [&](qsizetype at) { bytes[at] = char(bytes[at] ^ 0x10); };
+        PerfectPlay::Rules rules = PerfectPlay::Rules::Quobble;
+        if (fault == "missing")
+            QVERIFY(file.remove());
+        else if (fault == "directory")
+            QVERIFY(file.remove() && QDir(dir.path()).mkdir("table"));
+        else if (fault == "empty")
+            bytes.clear();
+        else if (fault == "cut header")
+            bytes.truncate(40);
+        else if (fault == "cut value")
+            bytes.chop(1);
+        else if (fault == "longer")
+            bytes.append('\0');
+        else if (fault == "damaged value")
+            flip(header + (bytes.size() - header) / 2);
+        else if (fault == "damaged checksum")
+            flip(32);
+        else if (fault == "foreign")
+            bytes = QByteArray("[Highscores]\n").repeated(100);
+        else if (fault == "version")
+            bytes[12] = char(bytes[12] + 1);
+        else if (fault == "rules")
+            rules = PerfectPlay::Rules::Standard;
+        if (fault != "missing" && fault != "directory") {
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(file.write(bytes), bytes.size());
+            file.close();
+        }
+        error.clear();
+        QVERIFY(!PerfectPlay::Load(path.toStdString(), rules, error));
+        QVERIFY2(QString::fromStdString(error).contains(cause), error.c_str());
+        QVERIFY2(QString::fromStdString(error).contains(path), error.c_str());
     }
 
     // The kernel's two builds give the same numbers, bit for bit.
