@@ -46,11 +46,24 @@ struct RollFacts {
     int Score[14]; // [c]: what category c gives, Quobble and jokers aside
 };
 
+// The upper totals a turn start keeps apart, by the upper categories never written. Only
+// totals the written ones can add up to occur, and every total whose bonus is settled (63
+// or more: earned; too low to reach 63 with what is left: lost) is worth the same, since the
+// bonus is counted when the total reaches 63. Those share one lane; every other total that
+// can occur has a lane of its own, in rising order.
+struct Lanes {
+    int Count = 0;
+    int Settled = -1;        // the lane of the settled totals, -1 when none occurs
+    int Total[Totals] = {};  // the upper total of each lane other than the settled one
+    int LaneOf[Totals] = {}; // [u]: the lane of upper total u (63: 63 and more), -1 if none
+};
+
 struct Tables {
     DiceTables Dice;
     RollFacts Rolls[RollCount];
     int IndexOfKey[6 * 6 * 6 * 6 * 6 * 6];
-    int LanesOf[MaskCount];   // upper totals kept for a set of open categories
+    Lanes LanesOfUpper[64];   // by the upper categories never written (bits 0..5 of a set)
+    int LanesOf[MaskCount];   // lanes kept for a set of open categories
     double Chance[RollCount]; // how likely each throw of five dice is
 };
 
@@ -148,15 +161,41 @@ const Tables& TheTables() {
             roll.Score[12] = 0;
             roll.Score[13] = roll.Sum;
         }
-        for (int open = 0; open < MaskCount; ++open) {
-            // The upper categories written so far bound the upper total; once all six are
-            // written it no longer matters what it is.
-            int reach = 0;
-            for (int c = 1; c <= 6; ++c)
-                if (!(open & (1 << BitOfCategory(c))))
-                    reach += 5 * c;
-            t->LanesOf[open] = (open & 63) == 0 ? 1 : std::min(reach, Top) + 1;
+        for (int upperOpen = 0; upperOpen < 64; ++upperOpen) {
+            // The totals the written upper categories can add up to (each c times 0..5),
+            // 63 standing for all above it; and what the open ones can still add.
+            bool occurs[Totals] = {true};
+            int left = 0;
+            for (int c = 1; c <= 6; ++c) {
+                if (upperOpen & (1 << BitOfCategory(c))) {
+                    left += 5 * c;
+                    continue;
+                }
+                bool next[Totals] = {};
+                for (int u = 0; u < Totals; ++u)
+                    for (int k = 0; k <= 5 && occurs[u]; ++k)
+                        next[std::min(u + c * k, Top)] = true;
+                std::copy(next, next + Totals, occurs);
+            }
+            Lanes& lanes = t->LanesOfUpper[upperOpen];
+            for (int u = 0; u < Totals; ++u) {
+                lanes.LaneOf[u] = -1;
+                if (!occurs[u])
+                    continue;
+                if (u == Top || u + left < Top) {
+                    if (lanes.Settled < 0) {
+                        lanes.Settled = lanes.Count++;
+                        lanes.Total[lanes.Settled] = Top;
+                    }
+                    lanes.LaneOf[u] = lanes.Settled;
+                } else {
+                    lanes.Total[lanes.Count] = u;
+                    lanes.LaneOf[u] = lanes.Count++;
+                }
+            }
         }
+        for (int open = 0; open < MaskCount; ++open)
+            t->LanesOf[open] = t->LanesOfUpper[open & 63].Count;
         return t;
     }();
     return *tables;
@@ -241,22 +280,24 @@ struct PerfectPlay::Solver {
         return Play.values_ + Play.base_[open] + SlotOf(g, open) * T.LanesOf[open];
     }
 
-    // Writes the values of a turn start for the upper totals 0 <= u < span into `out`.
+    // Writes the values of a turn start with the same upper categories open into `out`,
+    // lane by lane, and repeats the last one up to `span`.
     void Spread(const float* values, int open, Real* out, int span) const {
         if (!values) {
             std::fill(out, out + span, Real(0));
             return;
         }
         const int lanes = T.LanesOf[open];
-        for (int u = 0; u < span; ++u)
-            out[u] = values[std::min(u, lanes - 1)];
+        for (int i = 0; i < span; ++i)
+            out[i] = values[std::min(i, lanes - 1)];
     }
 
     // Sets up the choices of a turn: the option vectors and, for every throw, its writes.
     void Prepare(const Group& g, Work& w) const {
         const int next = g.Rounds - 1;
-        // The upper totals the kernel reads: whole vectors, at most all 64.
-        const int span = std::min(Row, (T.LanesOf[g.Open] + 7) / 8 * 8);
+        // The lanes the kernel reads: whole vectors of the widest kernel, at most 64.
+        const Lanes& here = T.LanesOfUpper[g.Open & 63];
+        const int span = std::min(Row, (here.Count + 15) / 16 * 16);
         int options = 0;
         int lowerOption[14];
         int upperOption[7]; // first of six, by the count of the face
@@ -273,16 +314,24 @@ struct PerfectPlay::Solver {
             }
             Real* succ = w.Successor;
             Spread(Values(after, g.Cell, next), after, succ, Row);
+            const Lanes& there = T.LanesOfUpper[after & 63];
             upperOption[c] = options;
             for (int k = 0; k <= 5; ++k) {
                 const int s = c * k;
                 Real* out = w.Options + options * Row;
-                // Below the top the total moves on by s; whoever reaches it earns the bonus.
-                const int below = std::max(0, std::min(span, Top - s));
-                for (int u = 0; u < below; ++u)
-                    out[u] = Real(s) + succ[u + s];
-                for (int u = below; u < span; ++u)
-                    out[u] = Real(s + (u < Top ? UpperBonus : 0)) + succ[Top];
+                // The total moves on by s, and whoever reaches 63 earns the bonus; a settled
+                // total stays settled.
+                for (int i = 0; i < here.Count; ++i) {
+                    if (i == here.Settled) {
+                        out[i] = Real(s) + succ[there.Settled];
+                        continue;
+                    }
+                    const int to = std::min(here.Total[i] + s, Top);
+                    assert(there.LaneOf[to] >= 0);
+                    out[i] = Real(s + (to == Top ? UpperBonus : 0)) + succ[there.LaneOf[to]];
+                }
+                for (int i = here.Count; i < span; ++i)
+                    out[i] = out[here.Count - 1];
                 ++options;
             }
         }
@@ -453,7 +502,7 @@ namespace {
 constexpr char FileMagic[8] = {'Q', 'B', 'L', 'P', 'E', 'R', 'F', '\n'};
 // Raise with every change of the rules or of the layout of the values: a table of another
 // version is never read.
-constexpr std::uint32_t TableVersion = 1;
+constexpr std::uint32_t TableVersion = 2;
 constexpr std::uint32_t ByteOrderMark = 0x01020304;
 
 struct FileHeader {
@@ -666,8 +715,10 @@ std::vector<PerfectMove> PerfectPlay::Moves(const SeatSituation& s) const {
     lower += std::max(quobbleCell, 0);
     const int points = upper + (upper >= Top ? UpperBonus : 0) + lower;
     const int n = PopCount(g.Open);
-    // Once every upper category is written the table keeps one value for all totals.
-    const int u = std::min({upper, Top, t.LanesOf[g.Open] - 1});
+    // The lane of the upper total; a sheet's upper cells are multiples of their face, so its
+    // total has one.
+    const int u = t.LanesOfUpper[g.Open & 63].LaneOf[std::min(upper, Top)];
+    assert(u >= 0);
 
     assert(s.Round >= 1 && s.Round <= 14);
     if (g.Cell == QuobbleCell::Open || rules_ == Rules::Standard)

@@ -572,7 +572,7 @@ private slots:
         QTest::newRow("another file") << "foreign"
                                       << "not a table";
         QTest::newRow("another version") << "version"
-                                         << "version 1";
+                                         << "made for table version";
         QTest::newRow("other rules") << "rules"
                                      << "other rules";
     }
