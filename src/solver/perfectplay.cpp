@@ -3,6 +3,7 @@
 #include "turnkernel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cerrno>
 #include <cstdint>
@@ -205,14 +206,24 @@ int PopCount(int set) {
     return __builtin_popcount(unsigned(set));
 }
 
-bool HaveAvx2() {
+bool Off(const char* variable) {
+    const char* off = std::getenv(variable);
+    return off && *off && *off != '0';
+}
+
+// The widest turn kernel the processor has: 2 AVX-512, 1 AVX2, 0 the portable one.
+// QUOBBLE_SOLVER_NO_AVX512=1 and QUOBBLE_SOLVER_NO_AVX2=1 (no AVX-512 either) narrow it, to
+// compare them.
+int WidestKernel() {
 #if defined(__x86_64__) || defined(__i386__)
-    if (const char* off = std::getenv("QUOBBLE_SOLVER_NO_AVX2"); off && *off && *off != '0')
-        return false;
+    if (Off("QUOBBLE_SOLVER_NO_AVX2"))
+        return 0;
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
+    if (!__builtin_cpu_supports("avx2"))
+        return 0;
+    return __builtin_cpu_supports("avx512f") && !Off("QUOBBLE_SOLVER_NO_AVX512") ? 2 : 1;
 #else
-    return false;
+    return 0;
 #endif
 }
 
@@ -246,6 +257,7 @@ struct Work {
     alignas(64) Real First[KeepCount * Stride];
     alignas(64) Real Best[KeepCount * Stride];
     int Lane0 = 0;
+    int Width = 0;
 };
 
 } // namespace
@@ -409,15 +421,22 @@ struct PerfectPlay::Solver {
         t.PickStart = w.PickStart;
         t.Start = w.Start;
         t.Lane0 = &w.Lane0;
+        t.Width = &w.Width;
         t.Last = w.Last;
         t.Second = w.Second;
         t.First = w.First;
         t.Best = w.Best;
         t.Chance = T.Chance;
-        if (Play.avx2_)
+        switch (Play.kernel_) {
+        case 2:
+            PlayTurnAvx512(t);
+            break;
+        case 1:
             PlayTurnAvx2(t);
-        else
+            break;
+        default:
             PlayTurnPortable(t);
+        }
     }
 
     void Solve(const Group& g, Work& w, float* out) const {
@@ -466,7 +485,7 @@ std::unique_ptr<const PerfectPlay> PerfectPlay::Build(Rules rules, int threads) 
     const Tables& t = TheTables();
     std::unique_ptr<PerfectPlay> play(new PerfectPlay());
     play->rules_ = rules;
-    play->avx2_ = HaveAvx2();
+    play->kernel_ = WidestKernel();
     play->computed_.assign(play->Lay(), 0.0f);
     play->values_ = play->computed_.data();
 
@@ -476,9 +495,15 @@ std::unique_ptr<const PerfectPlay> PerfectPlay::Build(Rules rules, int threads) 
     for (int k = 0; k < threads; ++k)
         work.push_back(std::make_unique<Work>());
     for (int rounds = 0; rounds <= MostRounds; ++rounds) {
-        const std::vector<Group> groups = solver.Level(rounds);
+        // The turn starts of a level depend only on lower levels: each thread takes the next
+        // one left, the costliest (most lanes) first.
+        std::vector<Group> groups = solver.Level(rounds);
+        std::stable_sort(groups.begin(), groups.end(), [&t](const Group& a, const Group& b) {
+            return t.LanesOf[a.Open] > t.LanesOf[b.Open];
+        });
+        std::atomic<std::size_t> next{0};
         const auto part = [&](int k) {
-            for (std::size_t i = std::size_t(k); i < groups.size(); i += std::size_t(threads)) {
+            for (std::size_t i = next++; i < groups.size(); i = next++) {
                 const Group& g = groups[i];
                 float* out = play->computed_.data() + play->base_[g.Open] +
                              Solver::SlotOf(g, g.Open) * t.LanesOf[g.Open];
@@ -603,7 +628,7 @@ std::unique_ptr<const PerfectPlay> PerfectPlay::Load(const std::string& path, Ru
                                                      std::string& error) {
     std::unique_ptr<PerfectPlay> play(new PerfectPlay());
     play->rules_ = rules;
-    play->avx2_ = HaveAvx2();
+    play->kernel_ = WidestKernel();
     const std::size_t expected = play->Lay();
 
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -746,7 +771,7 @@ std::vector<PerfectMove> PerfectPlay::Moves(const SeatSituation& s) const {
     solver.Prepare(g, w);
     solver.Run(w, u, u + 1);
     const auto at = [&](const Real* rows, int row) {
-        return double(rows[row * Stride + u - w.Lane0]);
+        return double(rows[row * w.Width + u - w.Lane0]);
     };
 
     std::vector<PerfectMove> moves;

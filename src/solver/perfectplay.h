@@ -83,7 +83,7 @@ private:
     std::size_t Lay();
 
     Rules rules_ = Rules::Quobble;
-    bool avx2_ = false;
+    int kernel_ = 0;                // the turn kernel: 0 SSE2 (or plain), 1 AVX2, 2 AVX-512
     const float* values_ = nullptr; // into computed_ or into the mapping
     std::size_t count_ = 0;
     std::vector<float> computed_;

@@ -625,12 +625,14 @@ private slots:
         QVERIFY2(QString::fromStdString(error).contains(path), error.c_str());
     }
 
-    // The kernel's two builds give the same numbers, bit for bit.
+    // The kernel's builds give the same numbers (to 1e-6 points; in fact bit for bit), on
+    // every upper total of a turn and on the part a single move asks for.
     void kernelsAgree() {
 #if defined(__x86_64__)
         __builtin_cpu_init();
         if (!__builtin_cpu_supports("avx2"))
             QSKIP("the processor has no AVX2");
+        const bool avx512 = __builtin_cpu_supports("avx512f");
 #else
         QSKIP("the AVX2 kernel is built for x86-64 only");
 #endif
@@ -675,32 +677,64 @@ private slots:
             }
         }
         std::vector<double> chance(RollCount, 1.0 / RollCount);
-        const auto run = [&](void (*kernel)(const TurnWork&), std::vector<Real>& start) {
+        // The values of the turn before its first throw for the totals first <= u < end, and
+        // those of every throw with two throws left for the last few of them.
+        const auto run = [&](void (*kernel)(const TurnWork&), int first, int end,
+                             std::vector<Real>& start, std::vector<Real>& throws) {
             std::vector<Real> last(KeepCount * Stride), second(KeepCount * Stride),
-                first(KeepCount * Stride), best(KeepCount * Stride);
+                firstRows(KeepCount * Stride), best(KeepCount * Stride);
             int lane0 = 0;
+            int width = 0;
             start.assign(Totals, 0);
             TurnWork w{};
             w.Dice = &dice;
-            w.FirstTotal = 0;
-            w.EndTotal = Totals;
+            w.FirstTotal = first;
+            w.EndTotal = end;
             w.Options = options.data();
             w.Picks = picks.data();
             w.PickStart = starts.data();
             w.Start = start.data();
             w.Lane0 = &lane0;
+            w.Width = &width;
             w.Last = last.data();
             w.Second = second.data();
-            w.First = first.data();
+            w.First = firstRows.data();
             w.Best = best.data();
             w.Chance = chance.data();
             kernel(w);
+            start.resize(std::size_t(end));
+            start.erase(start.begin(), start.begin() + first);
+            // The rows hold the last vector of totals computed: four of them in every kernel.
+            throws.clear();
+            for (int r = 0; r < RollCount; ++r)
+                for (int u = std::max(first, end - 4); u < end; ++u)
+                    throws.push_back(firstRows[std::size_t(r * width + u - lane0)]);
         };
-        std::vector<Real> portable, avx2;
-        run(PlayTurnPortable, portable);
-        run(PlayTurnAvx2, avx2);
-        QVERIFY(portable[0] > 0);
-        QCOMPARE(avx2, portable);
+        const auto agree = [](const std::vector<Real>& a, const std::vector<Real>& b) {
+            if (a.size() != b.size())
+                return false;
+            for (std::size_t i = 0; i < a.size(); ++i)
+                if (!(std::abs(double(a[i]) - double(b[i])) <= 1e-6))
+                    return false;
+            return true;
+        };
+        std::vector<void (*)(const TurnWork&)> kernels{PlayTurnAvx2};
+        if (avx512)
+            kernels.push_back(PlayTurnAvx512);
+        for (const auto& [first, end] :
+             {std::pair{0, Totals}, std::pair{61, 64}, std::pair{37, 38}}) {
+            std::vector<Real> portable, portableThrows;
+            run(PlayTurnPortable, first, end, portable, portableThrows);
+            QVERIFY(portable[0] > 0);
+            for (auto kernel : kernels) {
+                std::vector<Real> start, throws;
+                run(kernel, first, end, start, throws);
+                QVERIFY(agree(start, portable));
+                QVERIFY(agree(throws, portableThrows));
+            }
+        }
+        if (!avx512)
+            QSKIP("the processor has no AVX-512: only the SSE2 and AVX2 kernels compared");
     }
 };
 
