@@ -28,14 +28,15 @@ struct PerfectMove {
 // The exact values of perfect play for one seat; immutable once built, so any thread may ask.
 //
 // The table holds, for every start of a turn, the expected points still to come. A turn
-// start is the set of categories never written, the upper total (capped at 63: above it the
-// bonus is settled), whether the Quobble cell holds 50 (it can still take a 150, or a turn
-// that closes nothing), and the turns left: rounds up to 13 are played by every seat, the
-// make-up round 14 only with a category never written, so a first turn that closes nothing
-// costs no category and each further one leaves a category at 0.
+// start is the set of categories never written, the upper total (only totals the written
+// upper cells can make; all whose bonus is settled, 63 and more or too low to reach 63, share
+// one value), whether the Quobble cell holds 50 (it can still take a 150, or a turn that
+// closes nothing), and the turns left: rounds up to 13 are played by every seat, the make-up
+// round 14 only with a category never written, so a first turn that closes nothing costs no
+// category and each further one leaves a category at 0.
 class PerfectPlay {
 public:
-    // Computes the whole table (about a second or two on one core). Standard = the
+    // Computes the whole table (about a second on one core). Standard = the
     // standard solitaire rules of the family, used only to check the solver: thirteen turns,
     // 100 extra for each further five of a kind after a 50, which also serves as a joker.
     enum class Rules { Quobble, Standard };
