@@ -13,7 +13,6 @@
 #include <thread>
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +28,7 @@ constexpr int MaskCount = 1 << OtherCount; // sets of them
 constexpr int Row = Totals;                // values per option, one per upper total
 constexpr int MaxOptions = 6 + 6 * 6 + 2;  // lower writes, upper writes by count, Quobble
 constexpr int MostRounds = 13;             // regular rounds left at the start
+constexpr std::size_t HeaderBytes = 64;    // of a stored table, before its values
 
 // Bit i of a set stands for category CategoryOfBit(i): 1..11, then 13.
 constexpr int CategoryOfBit(int bit) {
@@ -260,7 +260,20 @@ struct Work {
     int Width = 0;
 };
 
+std::string SystemError(const char* what, const std::string& path) {
+    return std::string(what) + " " + path + ": " + std::strerror(errno);
+}
+
 } // namespace
+
+struct PerfectPlay::StoredFile {
+    int Descriptor = -1;
+    std::string Path;
+    ~StoredFile() {
+        if (Descriptor >= 0)
+            close(Descriptor);
+    }
+};
 
 struct PerfectPlay::Solver {
     const PerfectPlay& Play;
@@ -289,7 +302,22 @@ struct PerfectPlay::Solver {
         if (cell != QuobbleCell::Open && open == 0)
             return nullptr;
         const Group g{open, cell, rounds};
-        return Play.values_ + Play.base_[open] + SlotOf(g, open) * T.LanesOf[open];
+        const std::size_t at = Play.base_[open] + std::size_t(SlotOf(g, open) * T.LanesOf[open]);
+        if (!Play.stored_)
+            return Play.values_ + at;
+        // A stored table: the values of one turn start, read into a buffer that holds until
+        // the next call on this thread (every caller uses them at once).
+        static thread_local float read[Totals];
+        const std::size_t bytes = std::size_t(T.LanesOf[open]) * sizeof(float);
+        if (pread(Play.stored_->Descriptor, read, bytes, off_t(HeaderBytes + at * sizeof(float))) !=
+            ssize_t(bytes)) {
+            // The file changed under the game after it was checked: no answer is better
+            // than a wrong one.
+            std::fprintf(stderr, "%s\n",
+                         SystemError("cannot read any more", Play.stored_->Path).c_str());
+            std::abort();
+        }
+        return read;
     }
 
     // Writes the values of a turn start with the same upper categories open into `out`,
@@ -540,58 +568,63 @@ struct FileHeader {
     std::uint64_t Checksum; // over the header with this field 0, then the values
     char Reserved[24];
 };
-static_assert(sizeof(FileHeader) == 64, "the header is 64 bytes");
+static_assert(sizeof(FileHeader) == HeaderBytes, "the header is 64 bytes");
 
 std::uint32_t RulesKindOf(PerfectPlay::Rules rules) {
     return rules == PerfectPlay::Rules::Standard ? 2 : 1;
 }
 
-// FNV-1a over 64-bit words in four interleaved lanes (bytes past the last whole word one
+// FNV-1a over 64-bit words in four interleaved lanes (bytes past the last whole block one
 // by one): every change of a single word changes the sum, and it reads about as fast as
-// memory delivers.
-std::uint64_t Checksum(const unsigned char* data, std::size_t size, std::uint64_t seed) {
-    constexpr std::uint64_t Prime = 0x100000001b3ull;
-    std::uint64_t lane[4] = {seed, seed ^ 1, seed ^ 2, seed ^ 3};
-    std::size_t i = 0;
-    for (; i + 32 <= size; i += 32)
-        for (int k = 0; k < 4; ++k) {
-            std::uint64_t word;
-            std::memcpy(&word, data + i + 8 * std::size_t(k), 8);
-            lane[k] = (lane[k] ^ word) * Prime;
-        }
-    std::uint64_t sum = 0xcbf29ce484222325ull;
-    for (int k = 0; k < 4; ++k)
-        sum = (sum ^ lane[k]) * Prime;
-    for (; i < size; ++i)
-        sum = (sum ^ data[i]) * Prime;
-    return sum;
-}
+// memory delivers. Fed in pieces of whole 32-byte blocks, the last piece excepted.
+class Checksum {
+public:
+    explicit Checksum(std::uint64_t seed)
+        : lane_{seed, seed ^ 1, seed ^ 2, seed ^ 3} {}
+    void Add(const void* bytes, std::size_t size) {
+        const unsigned char* data = static_cast<const unsigned char*>(bytes);
+        assert(tail_.empty());
+        std::size_t i = 0;
+        for (; i + 32 <= size; i += 32)
+            for (int k = 0; k < 4; ++k) {
+                std::uint64_t word;
+                std::memcpy(&word, data + i + 8 * std::size_t(k), 8);
+                lane_[k] = (lane_[k] ^ word) * Prime;
+            }
+        tail_.assign(data + i, data + size);
+    }
+    std::uint64_t Sum() const {
+        std::uint64_t sum = 0xcbf29ce484222325ull;
+        for (int k = 0; k < 4; ++k)
+            sum = (sum ^ lane_[k]) * Prime;
+        for (const unsigned char byte : tail_)
+            sum = (sum ^ byte) * Prime;
+        return sum;
+    }
 
-std::uint64_t ChecksumOf(FileHeader header, const void* values, std::size_t bytes) {
+private:
+    static constexpr std::uint64_t Prime = 0x100000001b3ull;
+    std::uint64_t lane_[4];
+    std::vector<unsigned char> tail_;
+};
+
+// The sum of the header, with its checksum taken as 0, goes on into that of the values.
+std::uint64_t HeaderSum(FileHeader header) {
     header.Checksum = 0;
-    const std::uint64_t first = Checksum(reinterpret_cast<const unsigned char*>(&header),
-                                         sizeof header, 0xcbf29ce484222325ull);
-    return Checksum(static_cast<const unsigned char*>(values), bytes, first);
-}
-
-std::string SystemError(const char* what, const std::string& path) {
-    return std::string(what) + " " + path + ": " + std::strerror(errno);
+    Checksum sum(0xcbf29ce484222325ull);
+    sum.Add(&header, sizeof header);
+    return sum.Sum();
 }
 
 } // namespace
 
-struct PerfectPlay::Mapping {
-    void* Address = nullptr;
-    std::size_t Size = 0;
-    ~Mapping() {
-        if (Address)
-            munmap(Address, Size);
-    }
-};
-
 PerfectPlay::~PerfectPlay() = default;
 
 bool PerfectPlay::Save(const std::string& path, std::string& error) const {
+    if (stored_) {
+        error = "a stored table is not saved again";
+        return false;
+    }
     FileHeader header{};
     std::memcpy(header.Magic, FileMagic, sizeof FileMagic);
     header.ByteOrder = ByteOrderMark;
@@ -600,7 +633,9 @@ bool PerfectPlay::Save(const std::string& path, std::string& error) const {
     header.ValueBytes = sizeof(float);
     header.ValueCount = count_;
     const std::size_t bytes = count_ * sizeof(float);
-    header.Checksum = ChecksumOf(header, values_, bytes);
+    Checksum sum(HeaderSum(header));
+    sum.Add(values_, bytes);
+    header.Checksum = sum.Sum();
 
     const std::string temporary = path + ".part";
     std::FILE* file = std::fopen(temporary.c_str(), "wb");
@@ -631,7 +666,9 @@ std::unique_ptr<const PerfectPlay> PerfectPlay::Load(const std::string& path, Ru
     play->kernel_ = WidestKernel();
     const std::size_t expected = play->Lay();
 
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    auto file = std::make_unique<StoredFile>();
+    file->Path = path;
+    const int fd = file->Descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         error = SystemError("cannot open", path);
         return nullptr;
@@ -639,34 +676,23 @@ std::unique_ptr<const PerfectPlay> PerfectPlay::Load(const std::string& path, Ru
     struct stat info {};
     if (fstat(fd, &info) != 0) {
         error = SystemError("cannot read", path);
-        close(fd);
         return nullptr;
     }
     if (!S_ISREG(info.st_mode)) {
         error = path + " is not a regular file";
-        close(fd);
         return nullptr;
     }
     const std::size_t size = std::size_t(info.st_size);
     const std::size_t want = sizeof(FileHeader) + expected * sizeof(float);
-    if (size < sizeof(FileHeader)) {
-        close(fd);
+    FileHeader header;
+    if (size < sizeof header) {
         error = path + " is truncated: " + std::to_string(size) + " bytes, not even a header";
         return nullptr;
     }
-    auto mapping = std::make_unique<Mapping>();
-    void* address = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-    if (address == MAP_FAILED) {
-        error = SystemError("cannot map", path);
-        close(fd);
+    if (pread(fd, &header, sizeof header, 0) != ssize_t(sizeof header)) {
+        error = SystemError("cannot read", path);
         return nullptr;
     }
-    close(fd);
-    mapping->Address = address;
-    mapping->Size = size;
-
-    FileHeader header;
-    std::memcpy(&header, address, sizeof header);
     if (std::memcmp(header.Magic, FileMagic, sizeof FileMagic) != 0 ||
         header.ByteOrder != ByteOrderMark) {
         error = path + " is not a table of perfect play for this machine";
@@ -683,23 +709,30 @@ std::unique_ptr<const PerfectPlay> PerfectPlay::Load(const std::string& path, Ru
         return nullptr;
     }
     if (size != want) {
-        error = path + " is truncated: " + std::to_string(size) + " bytes where " +
-                std::to_string(want) + " belong";
-        if (size > want)
-            error = path + " is too long: " + std::to_string(size) + " bytes where " +
-                    std::to_string(want) + " belong";
+        error = path + (size < want ? " is truncated: " : " is too long: ") + std::to_string(size) +
+                " bytes where " + std::to_string(want) + " belong";
         return nullptr;
     }
-    const unsigned char* values = static_cast<const unsigned char*>(address) + sizeof header;
-    if (ChecksumOf(header, values, expected * sizeof(float)) != header.Checksum) {
+    // The whole file is checked once, through a small buffer: nothing of it stays in this
+    // process.
+    Checksum sum(HeaderSum(header));
+    std::vector<unsigned char> buffer(1 << 16);
+    for (std::size_t at = sizeof header; at < size;) {
+        const ssize_t got = pread(fd, buffer.data(), std::min(buffer.size(), size - at), off_t(at));
+        if (got <= 0) {
+            error = got == 0 ? path + " is truncated" : SystemError("cannot read", path);
+            return nullptr;
+        }
+        sum.Add(buffer.data(), std::size_t(got));
+        at += std::size_t(got);
+    }
+    if (sum.Sum() != header.Checksum) {
         error = path + " is damaged: its checksum does not match";
         return nullptr;
     }
-    // The check read every page; a move reads only a few of them again, so the rest leave
-    // this process (they stay in the file cache, shared).
-    madvise(address, size, MADV_DONTNEED);
-    play->values_ = reinterpret_cast<const float*>(values);
-    play->mapping_ = std::move(mapping);
+    // From here on a move reads its few values where they lie.
+    posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
+    play->stored_ = std::move(file);
     return play;
 }
 
@@ -709,7 +742,7 @@ double PerfectPlay::NewSeatValue() const {
 }
 
 std::size_t PerfectPlay::MemoryBytes() const {
-    return count_ * sizeof(float) + base_.capacity() * sizeof(unsigned);
+    return computed_.capacity() * sizeof(float) + base_.capacity() * sizeof(unsigned);
 }
 
 std::vector<PerfectMove> PerfectPlay::Moves(const SeatSituation& s) const {

@@ -62,15 +62,15 @@ public:
     // the values. Written under a temporary name and then renamed, so that a reader never
     // sees half a file. False with the cause in `error` when it cannot be written.
     bool Save(const std::string& path, std::string& error) const;
-    // A table written by Save, mapped read-only into memory: the pages are shared with the
-    // file and read as they are needed. Null with the cause in `error` when the file cannot
-    // be read, is not such a table, was made by another version or for other rules, is
-    // truncated or its checksum does not match; a table that is returned gives exactly the
-    // values it was saved with.
+    // A table written by Save, checked whole once and then read where a move needs it (a
+    // few hundred bytes a move, from the file cache): the values take no memory of the
+    // process. Null with the cause in `error` when the file cannot be read, is not such a
+    // table, was made by another version or for other rules, is truncated or its checksum
+    // does not match; a table that is returned gives exactly the values it was saved with.
     static std::unique_ptr<const PerfectPlay> Load(const std::string& path, Rules rules,
                                                    std::string& error);
-    // Whether the values live in a mapped file (Load) rather than in memory of their own.
-    bool Mapped() const { return mapping_ != nullptr; }
+    // Whether the values are read from a file (Load) rather than held in memory.
+    bool Stored() const { return stored_ != nullptr; }
 
     ~PerfectPlay();
 
@@ -78,16 +78,16 @@ private:
     PerfectPlay() = default;
     struct Solver;
     friend struct Solver;
-    struct Mapping;
+    struct StoredFile;
 
     // Sets up base_ for the layout of the values and returns how many there are.
     std::size_t Lay();
 
     Rules rules_ = Rules::Quobble;
     int kernel_ = 0;                // the turn kernel: 0 SSE2 (or plain), 1 AVX2, 2 AVX-512
-    const float* values_ = nullptr; // into computed_ or into the mapping
+    const float* values_ = nullptr; // computed_, unless stored_
     std::size_t count_ = 0;
     std::vector<float> computed_;
-    std::unique_ptr<Mapping> mapping_;
+    std::unique_ptr<StoredFile> stored_;
     std::vector<unsigned> base_; // per set of open categories other than Quobble
 };

@@ -520,8 +520,8 @@ private slots:
         QVERIFY(!QFile::exists(QString::fromStdString(path + ".part")));
         const auto stored = PerfectPlay::Load(path, PerfectPlay::Rules::Quobble, error);
         QVERIFY2(stored, error.c_str());
-        QVERIFY(stored->Mapped());
-        QVERIFY(!play->Mapped());
+        QVERIFY(stored->Stored());
+        QVERIFY(!play->Stored());
         QCOMPARE(stored->NewSeatValue(), play->NewSeatValue());
         std::mt19937 engine(17);
         for (int k = 0; k < 300; ++k) {
