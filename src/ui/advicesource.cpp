@@ -1,6 +1,7 @@
 #include "advicesource.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 
 #include <algorithm>
@@ -57,8 +58,8 @@ void AdviceSource::Wait() {
 }
 
 QString AdviceSource::StoredTablePath() {
-    return QCoreApplication::applicationDirPath() +
-           QStringLiteral("/../share/quobble/perfect-play.table");
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                           QStringLiteral("/../share/quobble/perfect-play.table"));
 }
 
 std::unique_ptr<const Adviser> AdviceSource::Load(const QString& path, std::string& error) {
