@@ -260,6 +260,23 @@ struct Work {
     int Width = 0;
 };
 
+// pread until `size` bytes are read or the file ends: the bytes read, or -1.
+ssize_t ReadAt(int fd, void* into, std::size_t size, std::size_t at) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got =
+            pread(fd, static_cast<char*>(into) + done, size - done, off_t(at + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return -1;
+        if (got == 0)
+            break;
+        done += std::size_t(got);
+    }
+    return ssize_t(done);
+}
+
 std::string SystemError(const char* what, const std::string& path) {
     return std::string(what) + " " + path + ": " + std::strerror(errno);
 }
@@ -309,7 +326,7 @@ struct PerfectPlay::Solver {
         // the next call on this thread (every caller uses them at once).
         static thread_local float read[Totals];
         const std::size_t bytes = std::size_t(T.LanesOf[open]) * sizeof(float);
-        if (pread(Play.stored_->Descriptor, read, bytes, off_t(HeaderBytes + at * sizeof(float))) !=
+        if (ReadAt(Play.stored_->Descriptor, read, bytes, HeaderBytes + at * sizeof(float)) !=
             ssize_t(bytes)) {
             // The file changed under the game after it was checked: no answer is better
             // than a wrong one.
@@ -689,7 +706,7 @@ std::unique_ptr<const PerfectPlay> PerfectPlay::Load(const std::string& path, Ru
         error = path + " is truncated: " + std::to_string(size) + " bytes, not even a header";
         return nullptr;
     }
-    if (pread(fd, &header, sizeof header, 0) != ssize_t(sizeof header)) {
+    if (ReadAt(fd, &header, sizeof header, 0) != ssize_t(sizeof header)) {
         error = SystemError("cannot read", path);
         return nullptr;
     }
@@ -718,7 +735,7 @@ std::unique_ptr<const PerfectPlay> PerfectPlay::Load(const std::string& path, Ru
     Checksum sum(HeaderSum(header));
     std::vector<unsigned char> buffer(1 << 16);
     for (std::size_t at = sizeof header; at < size;) {
-        const ssize_t got = pread(fd, buffer.data(), std::min(buffer.size(), size - at), off_t(at));
+        const ssize_t got = ReadAt(fd, buffer.data(), std::min(buffer.size(), size - at), at);
         if (got <= 0) {
             error = got == 0 ? path + " is truncated" : SystemError("cannot read", path);
             return nullptr;
