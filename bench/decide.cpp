@@ -46,6 +46,13 @@ bool Parse(const std::string& line, Situation& situation, std::string& error) {
         return false;
     }
     situation.ThrowsLeft = int(throwsLeft);
+    bool open = false;
+    for (int c = 1; c <= CategoryCount; ++c)
+        open = open || situation.Cells[c] == -1;
+    if (!open) {
+        error = "every category is written, so the seat has no turn";
+        return false;
+    }
     return true;
 }
 

@@ -77,7 +77,9 @@ bool Parse(const std::string& line, SeatSituation& situation, std::string& error
         error = "no category was left unwritten, so the seat has no turn in round 14";
         return false;
     }
-    if (!open && situation.Cells[Category::Quobble] != QuobblePoints) {
+    if (!open) {
+        // Quobble at 50 included: a second five of a kind raises it only in place of a
+        // write, and no game lets a seat write all thirteen and still have a turn.
         error = "every category is written, so the seat has no turn";
         return false;
     }

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The high-score table against the faults a careful, unlucky player meets: copies killed
 # in the middle of saves, a second copy saving while a load repairs the table, damaged
-# files, and a disk that runs full (this one needs root, for a small tmpfs). Each fault is
-# tried many times through the store's test helper, in a fresh folder, and gets one line:
-# trials, results lost, tables left damaged. Exits non-zero when anything was lost.
+# files, a disk that runs full, a table replaced behind the game's back by one of the same
+# size and time stamp, one copy storing four results in a row, and four copies storing at
+# once. The last three run on the ordinary disk and on a tmpfs, where a save takes well
+# under a millisecond; a tmpfs and the full disk need root. Each fault is tried many times
+# through the store's test helper, in a fresh folder, and gets one line: trials, results
+# lost, tables left damaged. Exits non-zero when anything was lost.
 # Usage: tools/storefaults.sh [TRIALS]   (default 500; damaged files get twice as many)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,7 +19,7 @@ cmake --build "$build" --target highscorehelper >/dev/null
 helper=$build/tests/store/highscorehelper
 
 work=$(mktemp -d)
-trap 'umount -l "$work"/*/disk 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'umount -l "$work"/*/disk "$work"/*/tmpfs 2>/dev/null || true; rm -rf "$work"' EXIT
 status=0
 run() {
     "$helper" "$work/$1/Quobble.ini" run "$1" "$2" || status=1
@@ -29,4 +32,8 @@ if [ "$(id -u)" -eq 0 ]; then
 else
     echo "full-disk    : skipped (mounting a small tmpfs needs root)"
 fi
+for fault in same-stamp four-in-a-row copies; do
+    run "$fault" "$trials"
+    "$helper" "$work/$fault-tmpfs/Quobble.ini" run "$fault" "$trials" tmpfs || status=1
+done
 exit $status

@@ -78,22 +78,25 @@ void HighscoreTable::InsertSorted(QStringList& list, const QString& text,
 }
 
 HighscoreTable::Reading HighscoreTable::ReadStored() {
+    // One reading of the store decides everything that follows: nothing read earlier, by
+    // this copy or another, goes into what is written.
+    const HighscoreStorage::Table stored = storage_.ReadTable();
     Reading reading;
+    reading.reset = stored.TooLarge;
     int missing = 0;
     QStringList texts;
-    for (int n = 1; n <= HighscorePlaces; ++n) {
-        const QString name = ValueName(n);
-        if (!storage_.ValueExists(name)) {
+    for (int n = 1; n <= HighscorePlaces && !reading.reset; ++n) {
+        const auto value = stored.Texts.find(ValueName(n));
+        if (value == stored.Texts.end()) {
             ++missing;
             texts << DefaultEntry();
             continue;
         }
-        const std::optional<QString> value = storage_.ReadValue(name);
-        if (IsMalformed(value)) {
+        if (IsMalformed(value->second)) {
             reading.reset = true;
             break;
         }
-        texts << *value;
+        texts << *value->second;
     }
     reading.missing = missing > 0;
     if (reading.reset) {
@@ -108,10 +111,9 @@ HighscoreTable::Reading HighscoreTable::ReadStored() {
 }
 
 void HighscoreTable::KeepDamaged(const Reading& reading) {
+    // The storage keeps what the repair would lose; a new or cleared table has nothing.
     if (!reading.reset && !reading.missing)
         return;
-    // A new or cleared table has nothing to keep; anything else that needs a repair has
-    // lost something, perhaps only its section's name, and is kept as it was.
     const QString copy = storage_.KeepDamagedCopy();
     if (copy.isEmpty())
         return;
@@ -159,6 +161,7 @@ void HighscoreTable::ParseHighscores() {
 
 void HighscoreTable::SaveHighscores() {
     ParseHighscores();
+    const std::unique_ptr<HighscoreStorage::Lock> lock = storage_.LockTable();
     storage_.WriteValues(StoredValues(entries_));
 }
 
@@ -178,7 +181,7 @@ void HighscoreTable::AddHighscore(int score, const QString& name) {
 
 void HighscoreTable::ClearHighscores() {
     const std::unique_ptr<HighscoreStorage::Lock> lock = storage_.LockTable();
-    if (!storage_.KeyExists())
+    if (!storage_.ReadTable().KeyExists)
         return;
     storage_.DeleteKey();
     storage_.CreateKey();

@@ -44,7 +44,8 @@ public:
     // Renews HScore from the working list. A place whose text has no usable score part
     // (an empty text) gets an empty name and no points.
     void ParseHighscores();
-    // Renews HScore and writes the whole working list to the storage in one step.
+    // Renews HScore and writes the whole working list to the storage in one step, under the
+    // storage's lock. What another copy stored since the last load is replaced.
     // @throws StorageError when it cannot be stored.
     void SaveHighscores();
     // Enters one result. Holding the storage's lock it re-reads the stored table, so results

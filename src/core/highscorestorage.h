@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -22,10 +23,17 @@ public:
 
     virtual ~HighscoreStorage() = default;
 
-    // The reads below see the store as it is now; another copy of the game may change it
-    // between two of them unless the lock is held.
+    // The store as it is now, read in one go. Another copy of the game may change it right
+    // after, unless the lock is held.
+    struct Table {
+        bool KeyExists = false;
+        // The key's values by name; nullopt for a stored value that is not text.
+        std::map<QString, std::optional<QString>> Texts;
+        // The store holds more than a table can: it counts as damaged as a whole.
+        bool TooLarge = false;
+    };
     // @throws StorageError when the store exists but cannot be read.
-    virtual bool KeyExists() = 0;
+    virtual Table ReadTable() = 0;
     // Removes the key with all its values; nothing happens when it does not exist.
     // @throws StorageError when the change cannot be stored.
     virtual void DeleteKey() = 0;
@@ -33,10 +41,6 @@ public:
     // writing a value creates the key too.
     // @throws StorageError when the change cannot be stored.
     virtual void CreateKey() = 0;
-    virtual bool ValueExists(const QString& name) = 0;
-    // The text of a value; empty text when the value does not exist, and nothing when the
-    // stored value is not text.
-    virtual std::optional<QString> ReadValue(const QString& name) = 0;
     // Makes the key hold exactly these values (creating it when missing) as one step:
     // afterwards the store holds either all of them or what it held before, unchanged.
     // @throws StorageError when they cannot be stored; the message names the store and why.

@@ -1,5 +1,6 @@
 #include "settingsstorage.h"
 
+#include "inifile.h"
 #include "storageerror.h"
 
 #include <QDateTime>
@@ -8,13 +9,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QStandardPaths>
-#include <QStringList>
+#include <QSettings>
 #include <QThread>
 
-#include <array>
+#include <algorithm>
 #include <cerrno>
-#include <cstring>
+#include <tuple>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -25,133 +26,61 @@ namespace {
 
 const QString KeyGroup = QStringLiteral("Highscores");
 
-// Temporary files of a save are named like the table (or a kept copy of it) with six more
-// characters.
-const QRegularExpression& TemporaryName() {
-    static const QRegularExpression pattern(
-        QStringLiteral("^Quobble\\.ini(\\.damaged-[0-9-]+)?\\.[A-Za-z0-9]{6}$"));
-    return pattern;
+// Temporary files of a save are named like the file they replace (the table or a kept copy
+// of it) with six more characters.
+QRegularExpression TemporaryName(const QString& fileName) {
+    return QRegularExpression(QStringLiteral("^%1(\\.damaged-[0-9-]+)?\\.[A-Za-z0-9]{6}$")
+                                  .arg(QRegularExpression::escape(fileName)));
 }
 
-// A value as QSettings reads it back: in quotes, so commas, blanks and semicolons stay
-// text; backslashes and quotes escaped; control characters as hexadecimal escapes, and a
-// hexadecimal digit right after one escaped too, or the reader would take it into the
-// number.
-QByteArray QuotedValue(const QString& text) {
-    QString out = QStringLiteral("\"");
-    bool escapeHexDigit = false;
-    for (const QChar ch : text) {
-        const char16_t c = ch.unicode();
-        const bool hexDigit =
-            (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-        if (c < 0x20 || c == 0x7f || (escapeHexDigit && hexDigit)) {
-            out += QStringLiteral("\\x") + QString::number(c, 16);
-            escapeHexDigit = true;
-            continue;
-        }
-        escapeHexDigit = false;
-        if (c == '"' || c == '\\')
-            out += QLatin1Char('\\');
-        out += ch;
-    }
-    return (out + QLatin1Char('"')).toUtf8();
+// A kept copy of a damaged table: "<file>.damaged-<yyyyMMdd-HHmmss>" and, since a counter
+// came in, "-<n>".
+QRegularExpression DamagedName(const QString& fileName) {
+    return QRegularExpression(QStringLiteral("^%1\\.damaged-(\\d{8}-\\d{6})(?:-(\\d+))?$")
+                                  .arg(QRegularExpression::escape(fileName)));
 }
 
-// Whether QSettings reads a line of another section without complaint. Lines it would
-// reject are dropped from the rewritten file, as QSettings itself always did.
-bool KeepLine(const QByteArray& line) {
-    const QByteArray trimmed = line.trimmed();
-    if (trimmed.isEmpty() || trimmed.startsWith(';'))
-        return true;
-    if (trimmed.endsWith('\\'))
-        return false; // would join the next line, our section header included
-    if (QString::fromUtf8(trimmed).toUtf8() != trimmed)
-        return false;
-    for (const char c : trimmed)
-        if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7f)
+// Whether this user may change the file: a table that was made read-only stays as it is.
+bool Writable(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return true; // a new file
+    if (info.st_uid == ::geteuid())
+        return (info.st_mode & S_IWUSR) != 0;
+    return ::access(QFile::encodeName(path).constData(), W_OK) == 0;
+}
+
+// Whether a repair of the table can lose nothing of this file: it has no section of the
+// table and nothing that looks like one of its values, and every line of it stays in the
+// rewritten file. So it is a new or cleared table, perhaps beside sections of others.
+bool NothingToLose(const QByteArray& content) {
+    static const QRegularExpression tableValue(QStringLiteral("(^|/)H([1-9]|10)$"));
+    for (const auto& [name, text] : Ini::Parse(content))
+        if (name.startsWith(KeyGroup + QLatin1Char('/')) || tableValue.match(name).hasMatch())
             return false;
-    if (trimmed.startsWith('['))
-        return trimmed.endsWith(']') && trimmed.size() > 2;
-    const qsizetype equals = trimmed.indexOf('=');
-    return equals > 0 && !trimmed.left(equals).trimmed().isEmpty();
-}
-
-// The file with the section replaced: every other line kept in its place, the section
-// at the end.
-QByteArray Compose(const QByteArray& old, const HighscoreStorage::Values* values) {
-    QByteArray out;
-    bool skip = false; // in our section, or in one whose header is spoilt
-    for (QByteArray line : old.split('\n')) {
-        if (line.endsWith('\r'))
-            line.chop(1);
-        const QByteArray trimmed = line.trimmed();
-        if (trimmed.startsWith('['))
-            skip = trimmed == "[" + KeyGroup.toUtf8() + "]" || !KeepLine(line);
-        if (skip || !KeepLine(line))
-            continue;
-        out += line + '\n';
-    }
-    while (out.endsWith("\n\n"))
-        out.chop(1);
-    if (out.trimmed().isEmpty())
-        out.clear();
-    if (values) {
-        if (!out.isEmpty())
-            out += '\n';
-        out += "[" + KeyGroup.toUtf8() + "]\n";
-        for (const auto& [name, text] : *values)
-            out += name.toUtf8() + '=' + QuotedValue(text) + '\n';
-    }
-    return out;
-}
-
-QByteArray ReadAllOf(const QString& path, int& error) {
-    error = 0;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = errno;
-        return {};
-    }
-    QByteArray content;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            error = errno;
-            break;
-        }
-        if (got == 0)
-            break;
-        content.append(buffer, got);
-    }
-    ::close(fd);
-    return content;
+    const auto lines = [](const QByteArray& text) {
+        QList<QByteArray> kept;
+        for (const QByteArray& line : text.split('\n'))
+            if (!line.trimmed().isEmpty())
+                kept << line.trimmed();
+        return kept;
+    };
+    return lines(Ini::WithSection(content, KeyGroup, nullptr)) == lines(content);
 }
 
 } // namespace
 
-QString SystemReason(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 class SettingsStorage::FileLock : public HighscoreStorage::Lock {
 public:
-    FileLock(int fd, bool& held)
-        : fd_(fd)
-        , held_(held) {
-        held_ = true;
-    }
+    explicit FileLock(int fd)
+        : fd_(fd) {}
     ~FileLock() override {
-        held_ = false;
         ::flock(fd_, LOCK_UN);
         ::close(fd_);
     }
 
 private:
     int fd_;
-    bool& held_;
 };
 
 SettingsStorage::SettingsStorage(const QString& storePath)
@@ -173,80 +102,52 @@ void SettingsStorage::FailRead(const QString& reason) const {
                            .arg(StoreName(), reason));
 }
 
-QSettings& SettingsStorage::Reader() {
-    // One parse of the file serves every read until the file changes: a save replaces it
-    // (a new inode), a hand edit changes its time or size. A table of huge hand-edited
-    // names is then read once, not once per value.
-    struct stat info {};
-    std::array<qint64, 5> signature{};
-    if (::stat(QFile::encodeName(storePath_).constData(), &info) == 0)
-        signature = {qint64(info.st_dev), qint64(info.st_ino), qint64(info.st_size),
-                     qint64(info.st_mtim.tv_sec), qint64(info.st_mtim.tv_nsec)};
-    else if (errno != ENOENT && errno != ENOTDIR)
-        FailRead(SystemReason(errno));
-    if (reader_ && signature == readerSignature_)
-        return *reader_;
-
-    reader_.reset();
-    // QSettings takes a file it cannot read for an empty one; that must not pass for a
-    // missing table, which the load would fill with defaults.
-    int error = 0;
-    const int fd = ::open(QFile::encodeName(storePath_).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        error = errno;
-    else
-        ::close(fd);
-    if (error != 0 && error != ENOENT && error != ENOTDIR)
-        FailRead(SystemReason(error));
-    auto settings = std::make_unique<QSettings>(storePath_, QSettings::IniFormat);
-    if (settings->status() == QSettings::AccessError)
-        FailRead(QStringLiteral("kein Lesezugriff"));
-    reader_ = std::move(settings);
-    readerSignature_ = signature;
-    return *reader_;
+QString SettingsStorage::TablePath() const {
+    const QString path = FinalPath(storePath_);
+    if (path.isEmpty())
+        FailRead(
+            QStringLiteral("der Verweis lässt sich nicht auflösen (%1)").arg(SystemReason(errno)));
+    return path;
 }
 
-QByteArray SettingsStorage::ReadFile() const {
-    int error = 0;
-    const QByteArray content = ReadAllOf(storePath_, error);
-    if (error != 0 && error != ENOENT)
-        FailRead(SystemReason(error));
-    return content;
+FileReading SettingsStorage::ReadTableFile(const QString& tablePath) const {
+    FileReading reading = ReadRegularFile(tablePath, MaxFileBytes);
+    switch (reading.outcome) {
+    case FileReading::Outcome::NotAFile:
+        FailRead(QStringLiteral("dort steht %1 statt einer Datei").arg(KindOfFile(reading.type)));
+    case FileReading::Outcome::Failed:
+        FailRead(SystemReason(reading.error));
+    default:
+        return reading;
+    }
 }
 
-bool SettingsStorage::KeyExists() {
-    return Reader().childGroups().contains(KeyGroup);
+HighscoreStorage::Table SettingsStorage::ReadTable() {
+    const FileReading reading = ReadTableFile(TablePath());
+    Table table;
+    if (reading.outcome == FileReading::Outcome::TooLarge) {
+        table.TooLarge = true;
+        return table;
+    }
+    const QString prefix = KeyGroup + QLatin1Char('/');
+    for (const auto& [name, text] : Ini::Parse(reading.content)) {
+        if (!name.startsWith(prefix))
+            continue;
+        table.KeyExists = true;
+        const QString key = name.mid(prefix.size());
+        if (!key.contains(QLatin1Char('/')))
+            table.Texts[key] = text;
+    }
+    return table;
 }
 
 void SettingsStorage::DeleteKey() {
-    if (KeyExists())
+    if (ReadTable().KeyExists)
         Replace(nullptr);
 }
 
 void SettingsStorage::CreateKey() {
     // An INI file keeps no empty section: the key comes into being with the first write.
-}
-
-bool SettingsStorage::ValueExists(const QString& name) {
-    return Reader().contains(KeyGroup + QLatin1Char('/') + name);
-}
-
-std::optional<QString> SettingsStorage::ReadValue(const QString& name) {
-    QSettings& settings = Reader();
-    const QString key = KeyGroup + QLatin1Char('/') + name;
-    if (!settings.contains(key))
-        return QString();
-    const QVariant value = settings.value(key);
-    switch (value.typeId()) {
-    case QMetaType::QString:
-        return value.toString();
-    case QMetaType::QStringList:
-        // A hand-edited line with an unquoted comma reads as a list; QSettings has trimmed
-        // the blanks around its items, so this is the text as near as it can be had.
-        return value.toStringList().join(QLatin1Char(','));
-    default:
-        return std::nullopt;
-    }
 }
 
 void SettingsStorage::MakeFolder() const {
@@ -262,136 +163,165 @@ void SettingsStorage::WriteValues(const Values& values) {
     Replace(&values);
 }
 
-void SettingsStorage::Replace(const Values* values) {
-    MakeFolder();
-
-    const auto verify = [values](const QString& written) -> QString {
-        QSettings check(written, QSettings::IniFormat);
-        if (check.status() != QSettings::NoError)
-            return QStringLiteral("die geschriebene Datei lässt sich nicht lesen");
-        if (!values)
-            return check.childGroups().contains(KeyGroup)
-                       ? QStringLiteral("die Liste ließ sich nicht entfernen")
-                       : QString();
-        check.beginGroup(KeyGroup);
-        if (check.childKeys().size() != qsizetype(values->size()))
-            return QStringLiteral("die geschriebene Liste ist unvollständig");
-        for (const auto& [name, text] : *values) {
-            const QVariant stored = check.value(name);
-            if (stored.typeId() != QMetaType::QString || stored.toString() != text)
-                return QStringLiteral("die geschriebene Liste liest sich anders als gemeint");
-        }
-        return QString();
-    };
-    const QByteArray old = ReadFile();
-    try {
-        WriteWhole(storePath_, Compose(old, values), verify);
-    } catch (const StorageError&) {
-        // Lines of other sections that QSettings reads in a way of its own must not keep
-        // the table from being stored: without them, or not at all.
-        if (!misread_)
-            throw;
-        WriteWhole(storePath_, Compose(QByteArray(), values), verify);
-    }
-}
-
 ssize_t SettingsStorage::WriteSome(int fd, const char* data, size_t size) {
     return ::write(fd, data, size);
 }
 
-void SettingsStorage::WriteWhole(const QString& path, const QByteArray& content,
-                                 const std::function<QString(const QString&)>& verify) {
-    misread_ = false;
-    QByteArray temporary = QFile::encodeName(path) + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
-        FailWrite(SystemReason(errno));
-    const QString temporaryPath = QFile::decodeName(temporary);
-    const auto fail = [&](const QString& reason) {
-        ::unlink(temporary.constData());
-        FailWrite(reason);
+void SettingsStorage::Replace(const Values* values) {
+    MakeFolder();
+    const QString tablePath = TablePath();
+    const FileReading old = ReadTableFile(tablePath);
+    if (!Writable(tablePath))
+        FailWrite(QStringLiteral("die Datei ist schreibgeschützt"));
+    const mode_t mode = old.outcome == FileReading::Outcome::Missing ? NewFileMode() : old.mode;
+
+    // What was written must read back as meant, through the game's own reader and through
+    // QSettings, whose format the file keeps.
+    bool misread = false;
+    const auto verify = [values, &misread](const QString& written) -> QString {
+        const FileReading back = ReadRegularFile(written, MaxFileBytes);
+        const Ini::Values ours = Ini::Parse(back.content);
+        QSettings check(written, QSettings::IniFormat);
+        QString wrong;
+        const QString prefix = KeyGroup + QLatin1Char('/');
+        const auto inOurs = [&](const QString& name) {
+            return std::any_of(ours.begin(), ours.end(),
+                               [&](const auto& value) { return value.first.startsWith(name); });
+        };
+        if (check.status() != QSettings::NoError) {
+            wrong = QStringLiteral("die geschriebene Datei lässt sich nicht lesen");
+        } else if (!values) {
+            if (check.childGroups().contains(KeyGroup) || inOurs(prefix))
+                wrong = QStringLiteral("die Liste ließ sich nicht entfernen");
+        } else {
+            check.beginGroup(KeyGroup);
+            const qsizetype ourCount =
+                std::count_if(ours.begin(), ours.end(),
+                              [&](const auto& value) { return value.first.startsWith(prefix); });
+            if (check.childKeys().size() != qsizetype(values->size()) ||
+                ourCount != qsizetype(values->size()))
+                wrong = QStringLiteral("die geschriebene Liste ist unvollständig");
+            for (const auto& [name, text] : *values) {
+                const QVariant stored = check.value(name);
+                const auto it = ours.find(prefix + name);
+                if (wrong.isEmpty() &&
+                    (stored.typeId() != QMetaType::QString || stored.toString() != text ||
+                     it == ours.end() || it->second != text))
+                    wrong = QStringLiteral("die geschriebene Liste liest sich anders als gemeint");
+            }
+        }
+        misread = !wrong.isEmpty();
+        return wrong;
     };
-    const auto failClosing = [&](int error) {
-        ::close(fd);
-        fail(SystemReason(error));
+    const WriteSomeFunction writeSome = [this](int fd, const char* data, size_t size) {
+        return WriteSome(fd, data, size);
     };
-
-    // The new file gets the old one's permissions, or the usual ones for a new file.
-    struct stat old {};
-    mode_t mode = 0;
-    if (::stat(QFile::encodeName(path).constData(), &old) == 0) {
-        mode = old.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    if (::fchmod(fd, mode) != 0)
-        failClosing(errno);
-
-    for (qsizetype done = 0; done < content.size();) {
-        const ssize_t wrote = WriteSome(fd, content.constData() + done, content.size() - done);
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote < 0)
-            failClosing(errno);
-        if (wrote == 0)
-            failClosing(ENOSPC);
-        done += wrote;
-    }
-    if (::fsync(fd) != 0)
-        failClosing(errno);
-    if (::close(fd) != 0)
-        fail(SystemReason(errno));
-
-    int error = 0;
-    if (ReadAllOf(temporaryPath, error) != content || error != 0)
-        fail(error != 0 ? SystemReason(error)
-                        : QStringLiteral("die geschriebene Datei weicht vom Gemeinten ab"));
-    if (const QString wrong = verify(temporaryPath); !wrong.isEmpty()) {
-        misread_ = true;
-        fail(wrong);
-    }
-
-    if (::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0)
-        fail(SystemReason(errno));
-    // The rename itself reaches the disk with the folder. A file system that cannot sync a
-    // folder has stored the table all the same.
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-    const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
+    QString failure = ReplaceFileWhole(tablePath, Ini::WithSection(old.content, KeyGroup, values),
+                                       mode, verify, writeSome);
+    // Lines of other sections that QSettings reads in a way of its own must not keep the
+    // table from being stored: without them, or not at all.
+    if (!failure.isEmpty() && misread)
+        failure = ReplaceFileWhole(tablePath, Ini::WithSection(QByteArray(), KeyGroup, values),
+                                   mode, verify, writeSome);
+    if (!failure.isEmpty())
+        FailWrite(failure);
+    TableReplaced();
 }
 
 QString SettingsStorage::KeepDamagedCopy() {
-    const QByteArray content = ReadFile();
-    if (content.trimmed().isEmpty())
+    const QString tablePath = TablePath();
+    const FileReading reading = ReadTableFile(tablePath);
+    if (reading.outcome == FileReading::Outcome::Missing ||
+        (reading.outcome == FileReading::Outcome::Read && NothingToLose(reading.content)))
         return QString();
-    const QString base = storePath_ + QStringLiteral(".damaged-") +
-                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString copy = base;
-    for (int n = 2; QFileInfo::exists(copy); ++n)
-        copy = base + QStringLiteral("-%1").arg(n);
-    WriteWhole(copy, content, [](const QString&) { return QString(); });
 
-    // The newest copies are kept; their names sort by the time they were made.
-    const QFileInfo table(storePath_);
-    QDir folder = table.dir();
-    QStringList copies = folder.entryList({table.fileName() + QStringLiteral(".damaged-*")},
-                                          QDir::Files, QDir::Name);
-    while (copies.size() > KeptDamagedCopies)
-        folder.remove(copies.takeFirst());
+    // A name no earlier copy has: the local time, and a counter above every copy's of the
+    // same second.
+    const QFileInfo table(tablePath);
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QRegularExpression damagedName = DamagedName(table.fileName());
+    int counter = 0;
+    const QStringList names =
+        table.dir().entryList({table.fileName() + QStringLiteral(".damaged-*")}, QDir::Files);
+    for (const QString& name : names) {
+        const QRegularExpressionMatch match = damagedName.match(name);
+        if (match.hasMatch() && match.captured(1) == stamp)
+            counter =
+                std::max(counter, match.captured(2).isEmpty() ? 1 : match.captured(2).toInt());
+    }
+    const QString copy = tablePath + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(counter + 1);
+
+    const auto fail = [&copy](const QString& reason) {
+        throw StorageError(QStringLiteral("Die beschädigte Highscore-Liste konnte nicht nach %1 "
+                                          "kopiert werden: %2.")
+                               .arg(QDir::toNativeSeparators(copy), reason));
+    };
+    if (reading.outcome == FileReading::Outcome::TooLarge) {
+        // Copying a file of any size could fill the disk: it is moved aside whole.
+        if (::rename(QFile::encodeName(tablePath).constData(),
+                     QFile::encodeName(copy).constData()) != 0)
+            fail(SystemReason(errno));
+    } else if (const QString failure =
+                   ReplaceFileWhole(copy, reading.content, reading.mode, {},
+                                    [this](int fd, const char* data, size_t size) {
+                                        return WriteSome(fd, data, size);
+                                    });
+               !failure.isEmpty()) {
+        fail(failure);
+    }
+    PruneDamagedCopies(tablePath, copy);
     return QDir::toNativeSeparators(copy);
 }
 
+void SettingsStorage::PruneDamagedCopies(const QString& tablePath, const QString& justMade) const {
+    // The order in which the copies were made: the time each came into being (its inode's
+    // change time), then its name's time and counter. The local clock may have gone back
+    // since an earlier copy, so the one just made is never among the pruned.
+    struct Copy {
+        qint64 seconds, nanoseconds;
+        QString stamp;
+        int counter;
+        QString path;
+    };
+    const QFileInfo table(tablePath);
+    const QRegularExpression damagedName = DamagedName(table.fileName());
+    std::vector<Copy> copies;
+    const QStringList names =
+        table.dir().entryList({table.fileName() + QStringLiteral(".damaged-*")}, QDir::Files);
+    for (const QString& name : names) {
+        const QRegularExpressionMatch match = damagedName.match(name);
+        const QString path = table.dir().filePath(name);
+        struct stat info {};
+        if (!match.hasMatch() || path == justMade ||
+            ::stat(QFile::encodeName(path).constData(), &info) != 0)
+            continue;
+        copies.push_back({qint64(info.st_ctim.tv_sec), qint64(info.st_ctim.tv_nsec),
+                          match.captured(1), match.captured(2).toInt(), path});
+    }
+    std::sort(copies.begin(), copies.end(), [](const Copy& a, const Copy& b) {
+        return std::tie(a.seconds, a.nanoseconds, a.stamp, a.counter) <
+               std::tie(b.seconds, b.nanoseconds, b.stamp, b.counter);
+    });
+    const qsizetype keepOthers = KeptDamagedCopies - 1;
+    for (qsizetype i = 0; i + keepOthers < qsizetype(copies.size()); ++i)
+        QFile::remove(copies[i].path);
+}
+
 void SettingsStorage::RemoveLeftovers() const {
-    QDir folder = QFileInfo(storePath_).dir();
-    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden);
-    for (const QString& name : names)
-        if (TemporaryName().match(name).hasMatch())
-            folder.remove(name);
+    // Beside the store's path and, for a linked table, beside the file it names.
+    QStringList places{storePath_};
+    const QString tablePath = FinalPath(storePath_);
+    if (!tablePath.isEmpty() && tablePath != storePath_)
+        places << tablePath;
+    for (const QString& place : std::as_const(places)) {
+        const QFileInfo file(place);
+        QDir folder = file.dir();
+        const QRegularExpression temporary = TemporaryName(file.fileName());
+        const QStringList names = folder.entryList(QDir::Files | QDir::Hidden);
+        for (const QString& name : names)
+            if (temporary.match(name).hasMatch())
+                folder.remove(name);
+    }
     // Left by the lock machinery of earlier versions when a copy died in it.
     QFile::remove(lockPath_ + QStringLiteral(".rmlock"));
 }
@@ -400,12 +330,12 @@ std::unique_ptr<HighscoreStorage::Lock> SettingsStorage::LockTable() {
     MakeFolder();
 
     const QByteArray lockName = QFile::encodeName(lockPath_);
-    int fd = ::open(lockName.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    int fd = ::open(lockName.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
     if (fd < 0) {
         // A read-only folder still lets an existing lock file be locked; the save then
         // fails with the reason of its own.
         const int error = errno;
-        fd = ::open(lockName.constData(), O_RDONLY | O_CLOEXEC);
+        fd = ::open(lockName.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0)
             FailWrite(SystemReason(error));
     }
@@ -433,12 +363,15 @@ std::unique_ptr<HighscoreStorage::Lock> SettingsStorage::LockTable() {
         }
         QThread::msleep(2);
     }
-    auto lock = std::make_unique<FileLock>(fd, lockHeld_);
+    auto lock = std::make_unique<FileLock>(fd);
     RemoveLeftovers();
     return lock;
 }
 
 QString DefaultHighscoreStorePath() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/Quobble/Quobble.ini");
+    // A relative $XDG_CONFIG_HOME is to be ignored, as the base directory rules say.
+    QString config = QFile::decodeName(qgetenv("XDG_CONFIG_HOME"));
+    if (!QDir::isAbsolutePath(config))
+        config = QDir::homePath() + QStringLiteral("/.config");
+    return config + QStringLiteral("/Quobble/Quobble.ini");
 }

@@ -1,21 +1,22 @@
 #pragma once
 
 #include "highscorestorage.h"
+#include "safefile.h"
 
 #include <QByteArray>
-#include <QSettings>
 #include <QString>
 
-#include <array>
 #include <memory>
 #include <sys/types.h>
 
-// The high-score table in the section [Highscores] of an INI file that QSettings reads
-// (the key exists while the section does). Reads go through QSettings and see what other
-// copies of the game stored. Writes build the whole new file, write it to a temporary file
-// beside the table, check that every byte reached the disk and that it reads back as
-// meant, and only then rename it over the table: a failed or killed save leaves the old
-// file as it was.
+// The high-score table in the section [Highscores] of an INI file that QSettings reads and
+// writes (the key exists while the section holds a value). Every read opens the file and
+// reads its bytes afresh, so a save is always built on what another copy of the game stored
+// last; nothing of an earlier read is kept. Only a regular file of at most MaxFileBytes is
+// read. Writes build the whole new file, write it to a temporary file beside the table,
+// check that every byte reached the disk and that it reads back as meant, and only then
+// rename it over the table: a failed or killed save leaves the old file as it was. A table
+// that is a symbolic link stays one: its target is replaced, in the target's folder.
 class SettingsStorage : public HighscoreStorage {
 public:
     // storePath: the INI file, normally DefaultHighscoreStorePath().
@@ -26,12 +27,14 @@ public:
     QString LockPath() const { return lockPath_; }
     QString StorePath() const { return storePath_; }
 
-    bool KeyExists() override;
+    Table ReadTable() override;
     void DeleteKey() override;
     void CreateKey() override;
-    bool ValueExists(const QString& name) override;
-    std::optional<QString> ReadValue(const QString& name) override;
     void WriteValues(const Values& values) override;
+    // A copy beside the table's file named "<file>.damaged-<local time>-<n>", with the
+    // table's permissions; a file too large to be a table is moved there whole. Of the
+    // copies the newest KeptDamagedCopies stay, by the order in which they were made, and
+    // the one just made always stays.
     QString KeepDamagedCopy() override;
     // Holds an advisory lock on the lock file. The system lets go of it when its holder
     // dies, so a lock of a killed copy is free at once; leftovers of killed saves and of
@@ -44,6 +47,9 @@ public:
     static constexpr int DefaultLockWaitMs = 10000;
     // How many copies of damaged tables are kept beside the table.
     static constexpr int KeptDamagedCopies = 3;
+    // The largest file that is read as a table. A table of ten places is under 400 bytes;
+    // hand-added sections may make it larger, but nothing the game writes comes near.
+    static constexpr qint64 MaxFileBytes = 1 << 20;
 
 protected:
     // One write() of a save; tests put a full disk here. Returns what write() returns and
@@ -51,23 +57,25 @@ protected:
     virtual ssize_t WriteSome(int fd, const char* data, size_t size);
     // Called once per LockTable when the lock is found held by another copy.
     virtual void LockBusy() {}
+    // Called right after a save replaced the table's file, while the lock is still held.
+    virtual void TableReplaced() {}
 
 private:
     class FileLock;
 
-    // The table as it is now, parsed. @throws StorageError when it exists but cannot be read.
-    QSettings& Reader();
-    // The whole file as it is now; empty when there is none.
-    QByteArray ReadFile() const;
+    // The file that holds the table: the store's path with links followed.
+    // @throws StorageError when the links cannot be followed.
+    QString TablePath() const;
+    // The table's file as it is now. @throws StorageError (a read failure) when something
+    // other than a regular file stands there or it cannot be read.
+    FileReading ReadTableFile(const QString& tablePath) const;
     // Replaces the section with the values, or removes it when values is null.
     void Replace(const Values* values);
-    // Writes content to path through a checked temporary file. verify gets the temporary
-    // file's path and returns why it is not what was meant (empty when it is).
-    void WriteWhole(const QString& path, const QByteArray& content,
-                    const std::function<QString(const QString&)>& verify);
     // Removes what killed saves and earlier lock machinery left beside the table; only
     // while the lock is held.
     void RemoveLeftovers() const;
+    // Keeps the newest copies of damaged tables beside tablePath and the one just made.
+    void PruneDamagedCopies(const QString& tablePath, const QString& justMade) const;
     // The table's folder, made when missing.
     // @throws StorageError when it cannot be made or a file stands in its place.
     void MakeFolder() const;
@@ -78,16 +86,9 @@ private:
     QString storePath_;
     QString lockPath_;
     int lockWaitMs_ = DefaultLockWaitMs;
-    bool lockHeld_ = false;
-    std::unique_ptr<QSettings> reader_;
-    std::array<qint64, 5> readerSignature_{}; // device, inode, size, time of the file read
-    bool misread_ = false; // the last WriteWhole failed as its file read back otherwise
 };
 
 // Where the high-score table lives for this user: <config dir>/Quobble/Quobble.ini, the
-// config dir being $XDG_CONFIG_HOME or ~/.config. Call it once at start-up and hand the
-// result to the store.
+// config dir being $XDG_CONFIG_HOME when it is an absolute path, else ~/.config. Call it
+// once at start-up and hand the result to the store.
 QString DefaultHighscoreStorePath();
-
-// "No space left on device": the system's words for an error number.
-QString SystemReason(int error);

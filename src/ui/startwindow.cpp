@@ -273,8 +273,10 @@ void TfrmStart::ReturnFromGame() {
 }
 
 void TfrmStart::ShowHighscores() {
-    // A store that cannot be read leaves the panel as it was.
-    if (!OnStore(this, [this] { highscores_.LoadHighscores(); }))
+    // A store that cannot be read leaves the panel as it was, and closed when it was. An open
+    // panel shows what the table holds all the same: after a clear whose defaults could not
+    // be stored, the cleared rows.
+    if (!OnStore(this, [this] { highscores_.LoadHighscores(); }) && !pnlHighscore->isVisible())
         return;
     // Every row shows what the table holds now; an empty entry an empty row. A name too
     // long for its row (a hand-edited table may hold any length) is cut to fit.

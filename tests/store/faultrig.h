@@ -5,6 +5,7 @@
 // files.
 
 #include "highscores.h"
+#include "inifile.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,18 +25,24 @@
 
 namespace FaultRig {
 
-// The texts H1..H10 of the file as QSettings reads them; "<missing>" or "<other>" where
-// there is no text.
+inline QByteArray FileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The texts H1..H10 of the file as a player's next start reads them; "<missing>" or
+// "<other>" where there is no text. Read from the bytes on disk every time: QSettings keeps
+// what it read of a path while its size and time stamp stay, and would hide the very faults
+// looked for here.
 inline QStringList StoredTexts(const QString& iniPath) {
-    QSettings file(iniPath, QSettings::IniFormat);
-    file.beginGroup(QStringLiteral("Highscores"));
+    const Ini::Values values = Ini::Parse(FileBytes(iniPath));
     QStringList texts;
     for (int n = 1; n <= HighscorePlaces; ++n) {
-        const QString name = HighscoreTable::ValueName(n);
-        const QVariant value = file.value(name);
-        texts << (!file.contains(name)                   ? QStringLiteral("<missing>")
-                  : value.typeId() == QMetaType::QString ? value.toString()
-                                                         : QStringLiteral("<other>"));
+        const auto value =
+            values.find(QStringLiteral("Highscores/") + HighscoreTable::ValueName(n));
+        texts << (value == values.end() ? QStringLiteral("<missing>")
+                  : value->second       ? *value->second
+                                        : QStringLiteral("<other>"));
     }
     return texts;
 }
@@ -70,11 +77,6 @@ inline QStringList TemporaryFiles(const QString& iniPath) {
         if (pattern.match(name).hasMatch())
             found << name;
     return found;
-}
-
-inline QByteArray FileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Mounts a tmpfs of `bytes` on the folder. Empty when it is mounted, else why not.

@@ -23,6 +23,7 @@
 
 #include <QDeadlineTimer>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -30,7 +31,10 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <tuple>
+#include <vector>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -360,8 +364,252 @@ Tally RunFullDisk(const QString& path, int trials) {
     return tally;
 }
 
-int Run(const QString& path, const std::string& fault, int trials) {
+// --- Saves built on what is on disk ---
+
+// A store that notes the size and time stamp of every table it stored, taken while the
+// lock is still held, so each note belongs to one save.
+class StampingStorage : public SettingsStorage {
+public:
+    using SettingsStorage::SettingsStorage;
+    struct Stamp {
+        qint64 size = 0;
+        qint64 nanoseconds = 0; // the time of the last change
+    };
+    std::vector<Stamp> Stamps;
+
+protected:
+    void TableReplaced() override {
+        struct stat info {};
+        if (::stat(QFile::encodeName(StorePath()).constData(), &info) == 0)
+            Stamps.push_back({qint64(info.st_size),
+                              qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec});
+    }
+};
+
+// How many of the saves left a file of the same size, stamped within the same millisecond,
+// as another save of the list: the saves that a reader trusting size and stamp misses.
+int SameSizeAndMillisecond(std::vector<StampingStorage::Stamp> stamps) {
+    std::sort(stamps.begin(), stamps.end(), [](const auto& a, const auto& b) {
+        return std::tie(a.size, a.nanoseconds) < std::tie(b.size, b.nanoseconds);
+    });
+    int same = 0;
+    for (size_t i = 1; i < stamps.size(); ++i)
+        same += stamps[i].size == stamps[i - 1].size &&
+                stamps[i].nanoseconds / 1'000'000 == stamps[i - 1].nanoseconds / 1'000'000;
+    return same;
+}
+
+// One copy of the game stores a result; then the table is replaced behind its back by one
+// of the same size and the time stamp of the table that copy first read (written in place,
+// or a new file put there with the old stamp, as "cp -p" does); then the copy stores another
+// result. Its results and the replaced table's must be there.
+Tally RunSameStamp(const QString& path, int trials) {
     Tally tally;
+    int seen = 0;
+    for (int n = 1; n <= trials; ++n) {
+        QFile::remove(path);
+        StoreTable(path, QStringLiteral("Alt"));
+        // The stamp and size of the table as the copy reads it first; its first result
+        // keeps the size, as a name of the same length does.
+        struct stat before {};
+        ::stat(QFile::encodeName(path).constData(), &before);
+        SettingsStorage storage(path);
+        HighscoreTable table(storage);
+        table.AddHighscore(150, QStringLiteral("Ers 0"));
+        const QByteArray current = FaultRig::FileBytes(path);
+        QByteArray replacement = current;
+        replacement.replace("Alt ", "Neu ");
+        if (n % 2 == 1) {
+            QFile file(path);
+            file.open(QIODevice::ReadWrite);
+            file.write(replacement);
+        } else {
+            const QString other = path + QStringLiteral(".neu");
+            QFile file(other);
+            file.open(QIODevice::WriteOnly);
+            file.write(replacement);
+            file.close();
+            ::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData());
+        }
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
+        struct stat after {};
+        ::stat(QFile::encodeName(path).constData(), &after);
+        seen += after.st_size == before.st_size && after.st_mtim.tv_sec == before.st_mtim.tv_sec &&
+                after.st_mtim.tv_nsec == before.st_mtim.tv_nsec &&
+                FaultRig::FileBytes(path) == replacement && replacement != current;
+
+        table.AddHighscore(195, QStringLiteral("Zweit"));
+        ++tally.trials;
+        const QStringList texts = FaultRig::StoredTexts(path);
+        for (const char* wanted : {"195,Zweit", "190,Neu 9", "150,Ers 0", "120,Neu 2"})
+            if (!texts.contains(QLatin1String(wanted)))
+                ++tally.lost;
+        if (!FaultRig::WholeTableFault(texts).isEmpty())
+            ++tally.damaged;
+    }
+    tally.extra = QStringLiteral(", %1 tables replaced with the same size and stamp").arg(seen);
+    return tally;
+}
+
+// One copy stores four results in a row, each entering the table; each must stay.
+Tally RunFourInARow(const QString& path, int trials) {
+    Tally tally;
+    std::vector<StampingStorage::Stamp> stamps;
+    int same = 0;
+    for (int n = 1; n <= trials; ++n) {
+        // Every result pushes out one of the same length: the file keeps its size.
+        QFile::remove(path);
+        StoreTable(path, QStringLiteral("Spieler"));
+        StampingStorage storage(path);
+        HighscoreTable table(storage);
+        for (int k = 1; k <= 4; ++k)
+            table.AddHighscore(200 + k, QStringLiteral("Spieler %1").arg(k));
+        same += SameSizeAndMillisecond(storage.Stamps);
+        const QStringList texts = FaultRig::StoredTexts(path);
+        for (int k = 1; k <= 4; ++k) {
+            ++tally.trials;
+            if (!texts.contains(
+                    HighscoreTable::EntryText(200 + k, QStringLiteral("Spieler %1").arg(k))))
+                ++tally.lost;
+        }
+        if (!FaultRig::WholeTableFault(texts).isEmpty())
+            ++tally.damaged;
+    }
+    tally.extra = QStringLiteral(" (results), %1 saves of the same size within one millisecond "
+                                 "of another")
+                      .arg(same);
+    return tally;
+}
+
+// Copies of the game at once: every round starts from a table of ten low results, and each
+// copy stores two higher ones; all of them fit in the table and must be there when the
+// round ends.
+Tally RunCopies(const QString& path, int rounds) {
+    constexpr int Copies = 4;
+    constexpr int PerRound = 2;
+    Tally tally;
+    struct Child {
+        pid_t pid;
+        int command, answer;
+    };
+    std::vector<Child> children;
+    for (int c = 0; c < Copies; ++c) {
+        int command[2], answer[2];
+        if (::pipe(command) != 0 || ::pipe(answer) != 0)
+            return tally;
+        const pid_t pid = fork();
+        if (pid == 0) {
+            ::close(command[1]);
+            ::close(answer[0]);
+            for (const Child& earlier : children) { // or they would never see their end
+                ::close(earlier.command);
+                ::close(earlier.answer);
+            }
+            StampingStorage storage(path);
+            HighscoreTable table(storage);
+            qint32 round = 0;
+            while (::read(command[0], &round, sizeof round) == sizeof round) {
+                storage.Stamps.clear();
+                qint32 stored = 0;
+                for (int k = 0; k < PerRound; ++k) {
+                    try {
+                        table.AddHighscore(200 + c * PerRound + k,
+                                           QStringLiteral("Kopie %1 %2 %3")
+                                               .arg(c)
+                                               .arg(round, 5, 10, QLatin1Char('0'))
+                                               .arg(k));
+                        ++stored;
+                    } catch (const StorageError& error) {
+                        std::cerr << error.what() << std::endl;
+                    }
+                }
+                const qint32 count = qint32(storage.Stamps.size());
+                if (::write(answer[1], &stored, sizeof stored) != sizeof stored ||
+                    ::write(answer[1], &count, sizeof count) != sizeof count ||
+                    ::write(answer[1], storage.Stamps.data(),
+                            count * sizeof(StampingStorage::Stamp)) < 0)
+                    _exit(4);
+            }
+            _exit(0);
+        }
+        ::close(command[0]);
+        ::close(answer[1]);
+        children.push_back({pid, command[1], answer[0]});
+    }
+
+    int same = 0;
+    for (qint32 round = 1; round <= rounds; ++round) {
+        // Every result pushes out a place holder of the same length: the file keeps its size.
+        StoreTable(path, QStringLiteral("Basis 0 00000"));
+        for (const Child& child : children)
+            if (::write(child.command, &round, sizeof round) != sizeof round)
+                return tally;
+        std::vector<StampingStorage::Stamp> stamps;
+        std::vector<int> stored(Copies);
+        for (int c = 0; c < Copies; ++c) {
+            qint32 count = 0, taken = 0;
+            if (::read(children[c].answer, &taken, sizeof taken) != sizeof taken ||
+                ::read(children[c].answer, &count, sizeof count) != sizeof count)
+                return tally;
+            stored[c] = taken;
+            std::vector<StampingStorage::Stamp> got(count);
+            if (::read(children[c].answer, got.data(), count * sizeof(StampingStorage::Stamp)) !=
+                qint64(count * sizeof(StampingStorage::Stamp)))
+                return tally;
+            stamps.insert(stamps.end(), got.begin(), got.end());
+        }
+        same += SameSizeAndMillisecond(stamps);
+        const QStringList texts = FaultRig::StoredTexts(path);
+        for (int c = 0; c < Copies; ++c) {
+            for (int k = 0; k < PerRound; ++k) {
+                ++tally.trials;
+                const QString text = HighscoreTable::EntryText(
+                    200 + c * PerRound + k, QStringLiteral("Kopie %1 %2 %3")
+                                                .arg(c)
+                                                .arg(round, 5, 10, QLatin1Char('0'))
+                                                .arg(k));
+                if (k < stored[c] && !texts.contains(text))
+                    ++tally.lost;
+            }
+        }
+        if (!FaultRig::WholeTableFault(texts).isEmpty())
+            ++tally.damaged;
+    }
+    for (const Child& child : children) {
+        ::close(child.command);
+        ::close(child.answer);
+        ::waitpid(child.pid, nullptr, 0);
+    }
+    tally.extra = QStringLiteral(" (results of %1 copies), %2 saves of the same size within one "
+                                 "millisecond of another")
+                      .arg(Copies)
+                      .arg(same);
+    return tally;
+}
+
+int Run(const QString& givenPath, const std::string& fault, int trials, bool onTmpfs) {
+    Tally tally;
+    // On a tmpfs, where a save takes well under a millisecond, when one can be mounted.
+    QString place = givenPath;
+    QString disk;
+    if (onTmpfs) {
+        disk = QFileInfo(givenPath).absolutePath() + QStringLiteral("/tmpfs");
+        const QString why = FaultRig::MountSmallDisk(disk, 16 << 20);
+        if (!why.isEmpty()) {
+            Say(QStringLiteral("%1: skipped on tmpfs (%2)")
+                    .arg(QString::fromStdString(fault), -13)
+                    .arg(why)
+                    .toStdString());
+            return 0;
+        }
+        place = disk + QStringLiteral("/Quobble.ini");
+    }
+    const auto unmount = qScopeGuard([&] {
+        if (!disk.isEmpty())
+            FaultRig::Unmount(disk);
+    });
+    const QString& path = place;
     if (fault == "kills")
         tally = RunKills(path, trials);
     else if (fault == "two-copies")
@@ -370,10 +618,17 @@ int Run(const QString& path, const std::string& fault, int trials) {
         tally = RunDamagedFiles(path, trials);
     else if (fault == "full-disk")
         tally = RunFullDisk(path, trials);
+    else if (fault == "same-stamp")
+        tally = RunSameStamp(path, trials);
+    else if (fault == "four-in-a-row")
+        tally = RunFourInARow(path, trials);
+    else if (fault == "copies")
+        tally = RunCopies(path, trials);
     else
         return 2;
     Say(QStringLiteral("%1: %2 trials, %3 results lost, %4 tables left damaged%5")
-            .arg(QString::fromStdString(fault), -13)
+            .arg(QString::fromStdString(fault) + (onTmpfs ? QStringLiteral(" (tmpfs)") : QString()),
+                 -13)
             .arg(tally.trials)
             .arg(tally.lost)
             .arg(tally.damaged)
@@ -396,8 +651,9 @@ int main(int argc, char* argv[]) {
             return HoldLock(path);
         if (mode == "kill-save")
             return KillSave(path);
-        if (mode == "run" && argc == 5)
-            return Run(path, argv[3], std::atoi(argv[4]));
+        if (mode == "run" && (argc == 5 || argc == 6))
+            return Run(path, argv[3], std::atoi(argv[4]),
+                       argc == 6 && std::string(argv[5]) == "tmpfs");
     } catch (const StorageError& error) {
         std::cerr << error.what() << std::endl;
         return 1;

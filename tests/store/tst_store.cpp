@@ -17,7 +17,9 @@
 #include <functional>
 #include <memory>
 
+#include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -32,15 +34,21 @@ void WriteFile(const QString& path, const QByteArray& content) {
 // The stored texts H1..H10 as the store reads them; "<missing>" or "<other>" where there
 // is no text.
 QStringList StoredTexts(SettingsStorage& storage) {
+    const HighscoreStorage::Table table = storage.ReadTable();
     QStringList texts;
     for (int n = 1; n <= HighscorePlaces; ++n) {
-        const QString name = HighscoreTable::ValueName(n);
-        const std::optional<QString> text = storage.ReadValue(name);
-        texts << (!storage.ValueExists(name) ? QStringLiteral("<missing>")
-                  : text                     ? *text
+        const auto value = table.Texts.find(HighscoreTable::ValueName(n));
+        texts << (value == table.Texts.end() ? QStringLiteral("<missing>")
+                  : value->second            ? *value->second
                                              : QStringLiteral("<other>"));
     }
     return texts;
+}
+
+// The permission bits of a file.
+uint ModeOf(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
 
 // A store whose writes run out of space after a number of bytes.
@@ -238,7 +246,7 @@ private slots:
 
         table.AddHighscore(120, "Bert");
         table.ClearHighscores();
-        QVERIFY(!storage.KeyExists());
+        QVERIFY(!storage.ReadTable().KeyExists);
         QVERIFY(QSettings(iniPath, QSettings::IniFormat).childGroups().isEmpty());
 
         table.LoadHighscores();
@@ -482,9 +490,307 @@ private slots:
             table.LoadHighscores();
             QFAIL("the load did not report the failed read");
         } catch (const StorageError& error) {
-            QVERIFY2(error.Message.contains(iniPath) && error.Message.contains("gelesen"),
+            QVERIFY2(error.Message.contains(iniPath) && error.Message.contains("gelesen") &&
+                         error.Message.contains("ein Ordner"),
                      qPrintable(error.Message));
         }
+    }
+
+    // Regression: a save was built on the table as read before whenever the file had been
+    // replaced by one of the same size with the same time stamp as that reading (a table
+    // restored with "cp -p"); QSettings' cache trusted size and stamp and served the old
+    // text.
+    void replacedTableOfTheSameSizeAndStampIsReadAgain_data() {
+        QTest::addColumn<bool>("inPlace");
+        QTest::newRow("written in place") << true;
+        QTest::newRow("put there with the old stamp, as cp -p does") << false;
+    }
+    void replacedTableOfTheSameSizeAndStampIsReadAgain() {
+        QFETCH(bool, inPlace);
+        StoreOldTable();
+        const QByteArray name = QFile::encodeName(iniPath);
+        struct stat before {}; // the table as the copy first reads it
+        QCOMPARE(::stat(name.constData(), &before), 0);
+        SettingsStorage storage(iniPath);
+        HighscoreTable table(storage);
+        table.AddHighscore(150, "Ers 0"); // as long as the "Alt 0" it pushes out
+        QByteArray replacement = FaultRig::FileBytes(iniPath);
+        replacement.replace("Alt ", "Neu ");
+        WriteFile(inPlace ? iniPath : iniPath + ".neu", replacement);
+        if (!inPlace)
+            QCOMPARE(::rename(QFile::encodeName(iniPath + ".neu").constData(), name.constData()),
+                     0);
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        QCOMPARE(::utimensat(AT_FDCWD, name.constData(), times, 0), 0);
+        struct stat after {};
+        QCOMPARE(::stat(name.constData(), &after), 0);
+        // The fault's condition: another text, the same size, the same stamp to the nanosecond.
+        QCOMPARE(after.st_size, before.st_size);
+        QCOMPARE(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+        QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+        QCOMPARE(FaultRig::FileBytes(iniPath), replacement);
+
+        table.AddHighscore(195, "Zweit");
+        const QStringList texts = FaultRig::StoredTexts(iniPath);
+        for (const char* wanted : {"195,Zweit", "190,Neu 9", "150,Ers 0", "120,Neu 2"})
+            QVERIFY2(texts.contains(QLatin1String(wanted)), qPrintable(texts.join('|')));
+        QVERIFY(!texts.join('|').contains("Alt"));
+    }
+
+    // Saves in quick succession, by one copy or by several at once, on the ordinary disk and
+    // on a tmpfs, where a save takes well under a millisecond. The fault run's helper plays
+    // them and tells how many saves left a file of the same size within the same
+    // millisecond as another: on a tmpfs there must be some, or the test met nothing.
+    void resultsStoredInQuickSuccessionStay_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("trials");
+        QTest::addColumn<bool>("onTmpfs");
+        QTest::newRow("one copy, four in a row, disk") << "four-in-a-row" << 25 << false;
+        QTest::newRow("one copy, four in a row, tmpfs") << "four-in-a-row" << 100 << true;
+        QTest::newRow("four copies at once, disk") << "copies" << 150 << false;
+        QTest::newRow("four copies at once, tmpfs") << "copies" << 300 << true;
+    }
+    void resultsStoredInQuickSuccessionStay() {
+        QFETCH(QString, fault);
+        QFETCH(int, trials);
+        QFETCH(bool, onTmpfs);
+        QStringList arguments{"run", fault, QString::number(trials)};
+        if (onTmpfs)
+            arguments << "tmpfs";
+        QProcess* helper = StartHelper(arguments);
+        QVERIFY(helper->waitForFinished(120000));
+        const QString line = QString::fromUtf8(helper->readAllStandardOutput()).trimmed();
+        if (line.contains("skipped on tmpfs"))
+            QSKIP(qPrintable(line));
+        qInfo().noquote() << line;
+        QCOMPARE(helper->exitCode(), 0);
+        QVERIFY2(line.contains(" 0 results lost, 0 tables left damaged"), qPrintable(line));
+        static const QRegularExpression same(QStringLiteral("(\\d+) saves of the same size"));
+        const QRegularExpressionMatch match = same.match(line);
+        QVERIFY2(match.hasMatch(), qPrintable(line));
+        if (onTmpfs)
+            QVERIFY2(match.captured(1).toInt() > 0, qPrintable(line));
+    }
+
+    // The file stays what QSettings reads and writes: a table stored by the game reads back
+    // through QSettings, and one written by QSettings reads back through the game's reader.
+    void formatIsWhatQSettingsReadsAndWrites() {
+        const QStringList names{"Müller, Hans, jun.",
+                                "\"Der \"Zocker\"",
+                                "C:\\Spiele\\",
+                                "a=b==",
+                                "x;y ; z",
+                                "  Anna  ",
+                                "[Highscores]",
+                                "@Variant(x)",
+                                "@@doppelt",
+                                "\\x41 wörtlich",
+                                "Tab\there",
+                                "Zeile\nzwei\x01"
+                                "A",
+                                "%41 %U0041",
+                                "Emoji 👩‍👩‍👧 ß €"};
+        QStringList texts;
+        for (int n = 0; n < HighscorePlaces; ++n)
+            texts << HighscoreTable::EntryText(400 - n, names.at(n));
+        HighscoreStorage::Values values;
+        for (int n = 1; n <= HighscorePlaces; ++n)
+            values.emplace_back(HighscoreTable::ValueName(n), texts.at(n - 1));
+
+        {
+            SettingsStorage storage(iniPath);
+            storage.WriteValues(values);
+        }
+        QSettings byQt(iniPath, QSettings::IniFormat);
+        for (int n = 1; n <= HighscorePlaces; ++n) {
+            const QVariant value = byQt.value("Highscores/" + HighscoreTable::ValueName(n));
+            QCOMPARE(value.typeId(), int(QMetaType::QString));
+            QCOMPARE(value.toString(), texts.at(n - 1));
+        }
+
+        const QString other = dir->filePath("by-qsettings/Quobble.ini");
+        {
+            QSettings writer(other, QSettings::IniFormat);
+            writer.setValue("Fenster/x", 1);
+            for (int n = 1; n <= HighscorePlaces; ++n)
+                writer.setValue("Highscores/" + HighscoreTable::ValueName(n),
+                                names.at(names.size() - n));
+        }
+        SettingsStorage storage(other);
+        const HighscoreStorage::Table table = storage.ReadTable();
+        QVERIFY(table.KeyExists);
+        QCOMPARE(int(table.Texts.size()), HighscorePlaces);
+        for (int n = 1; n <= HighscorePlaces; ++n)
+            QCOMPARE(table.Texts.at(HighscoreTable::ValueName(n)).value_or("<other>"),
+                     names.at(names.size() - n));
+    }
+
+    // Names stored as 8-bit text by a program of the system's code page keep their letters.
+    void namesInEightBitTextAreReadAsWindows1252() {
+        WriteFile(iniPath, "[Highscores]\nH1=\"120,M\xfcller \x80\x96 Stra\xdf"
+                           "e\"\n");
+        SettingsStorage storage(iniPath);
+        HighscoreTable table(storage);
+        table.LoadHighscores();
+        const QString name = QStringLiteral("Müller €– Straße");
+        QCOMPARE(table.HScore[1].Name, name);
+        table.AddHighscore(50, "Neu");
+        QCOMPARE(QSettings(iniPath, QSettings::IniFormat).value("Highscores/H1").toString(),
+                 "120," + name);
+    }
+
+    // Only a regular file is read or replaced: anything else in the table's place is refused
+    // at once, with its kind named, and stays as it is.
+    void onlyARegularFileIsTheTable_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("named pipe") << "eine benannte Pipe";
+        QTest::newRow("link to /dev/zero") << "ein Gerät";
+        QTest::newRow("link to /dev/full") << "ein Gerät";
+        QTest::newRow("folder") << "ein Ordner";
+    }
+    void onlyARegularFileIsTheTable() {
+        QFETCH(QString, kind);
+        QVERIFY(QDir().mkpath(QFileInfo(iniPath).absolutePath()));
+        const QByteArray name = QFile::encodeName(iniPath);
+        const QString row = QTest::currentDataTag();
+        if (row == "named pipe")
+            QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+        else if (row == "folder")
+            QVERIFY(QDir().mkpath(iniPath));
+        else
+            QVERIFY(QFile::link(row.endsWith("zero") ? "/dev/zero" : "/dev/full", iniPath));
+        SettingsStorage storage(iniPath);
+        HighscoreTable table(storage);
+        for (const auto& operation : std::vector<std::function<void()>>{
+                 [&] { table.LoadHighscores(); }, [&] { table.AddHighscore(120, "Anna"); },
+                 [&] { table.ClearHighscores(); }}) {
+            try {
+                operation();
+                QFAIL("a table that is no file was taken");
+            } catch (const StorageError& error) {
+                QVERIFY2(error.Message.contains(kind) && error.Message.contains(iniPath),
+                         qPrintable(error.Message));
+            }
+        }
+        struct stat info {};
+        QCOMPARE(::lstat(name.constData(), &info), 0);
+        QVERIFY(row == "named pipe" ? S_ISFIFO(info.st_mode)
+                : row == "folder"   ? S_ISDIR(info.st_mode)
+                                    : S_ISLNK(info.st_mode));
+        QCOMPARE(table.Entries(), QStringList(10, "000,Quobble"));
+    }
+
+    // A file larger than any table is damaged: it is moved aside whole, never read in.
+    void oversizedFileIsKeptAsideWhole() {
+        QByteArray content = "[Highscores]\nH1=\"120,Bert\"\n[Notizen]\nx=\"";
+        content += QByteArray(SettingsStorage::MaxFileBytes, 'n') + "\"\n";
+        WriteFile(iniPath, content);
+        SettingsStorage storage(iniPath);
+        HighscoreTable table(storage);
+        table.LoadHighscores();
+        const QString notice = table.TakeNotice();
+        QVERIFY2(notice.contains("zurückgesetzt"), qPrintable(notice));
+        const QString copy = notice.section(QStringLiteral("unter "), 1).chopped(1);
+        QCOMPARE(QFileInfo(copy).size(), content.size());
+        QCOMPARE(StoredTexts(storage), QStringList(10, "000,Quobble"));
+    }
+
+    // Regression: the fifth damage in one second reused a name, after the clock went back
+    // the new copy sorted oldest and was pruned at once, and a copy of a private table was
+    // readable by all.
+    void damagedCopyIsNeverLost() {
+        const QByteArray damaged = "[Highscores]\nH1=\"312,Anna\"\nH2=kaputt\n";
+        // Copies made "later" by a clock that has since gone back an hour.
+        for (int n = 1; n <= 3; ++n)
+            WriteFile(iniPath + QStringLiteral(".damaged-20991231-235959-%1").arg(n), "alt");
+        for (int n = 1; n <= 6; ++n) {
+            WriteFile(iniPath, damaged + QByteArray::number(n));
+            QVERIFY(QFile::setPermissions(iniPath, QFile::ReadOwner | QFile::WriteOwner));
+            SettingsStorage storage(iniPath);
+            HighscoreTable table(storage);
+            table.LoadHighscores();
+            const QString copy = table.TakeNotice().section(QStringLiteral("unter "), 1).chopped(1);
+            QCOMPARE(FaultRig::FileBytes(copy), damaged + QByteArray::number(n));
+            QCOMPARE(ModeOf(copy), 0600u);
+            const QStringList left = QFileInfo(iniPath).dir().entryList({"Quobble.ini.damaged-*"});
+            QCOMPARE(left.size(), SettingsStorage::KeptDamagedCopies);
+        }
+    }
+
+    // A table that is a link (a dotfiles folder) stays a link: its target takes the save.
+    void linkedTableStaysALink() {
+        const QString target = dir->filePath("dotfiles/quobble.ini");
+        QByteArray full = "[Highscores]\nH1=\"120,Bert\"\n";
+        for (int n = 2; n <= HighscorePlaces; ++n)
+            full += "H" + QByteArray::number(n) + "=\"000,Quobble\"\n";
+        WriteFile(target, full);
+        QVERIFY(QDir().mkpath(QFileInfo(iniPath).absolutePath()));
+        QVERIFY(QFile::link("../dotfiles/quobble.ini", iniPath));
+        SettingsStorage storage(iniPath);
+        HighscoreTable table(storage);
+        table.LoadHighscores();
+        table.AddHighscore(200, "Zora");
+        QCOMPARE(QFileInfo(iniPath).symLinkTarget(), QFileInfo(target).absoluteFilePath());
+        const QStringList texts = FaultRig::StoredTexts(target);
+        QCOMPARE(texts.mid(0, 2), (QStringList{"200,Zora", "120,Bert"}));
+        QVERIFY(QDir(QFileInfo(target).absolutePath()).entryList(QDir::Files).size() == 1);
+    }
+
+    // A table the player made read-only is not replaced: the save says so.
+    void readOnlyTableIsNotReplaced() {
+        StoreOldTable();
+        const QByteArray before = FaultRig::FileBytes(iniPath);
+        QVERIFY(
+            QFile::setPermissions(iniPath, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        SettingsStorage storage(iniPath);
+        HighscoreTable table(storage);
+        try {
+            table.AddHighscore(475, "Neu");
+            QFAIL("a read-only table was replaced");
+        } catch (const StorageError& error) {
+            QVERIFY2(error.Message.contains("schreibgeschützt"), qPrintable(error.Message));
+        }
+        QCOMPARE(FaultRig::FileBytes(iniPath), before);
+        QCOMPARE(ModeOf(iniPath), 0444u);
+    }
+
+    // The base directory rules: a relative $XDG_CONFIG_HOME is ignored.
+    void relativeConfigHomeIsIgnored() {
+        const QByteArray kept = qgetenv("XDG_CONFIG_HOME");
+        const auto restore = qScopeGuard([&] { qputenv("XDG_CONFIG_HOME", kept); });
+        qputenv("XDG_CONFIG_HOME", "relativ/config");
+        QCOMPARE(DefaultHighscoreStorePath(), QDir::homePath() + "/.config/Quobble/Quobble.ini");
+    }
+
+    // Regression: clearing a table beside another section brought a damage notice and a
+    // copy; a failed copy was told as a failed save.
+    void clearingBesideAnotherSectionIsNoDamage() {
+        WriteFile(iniPath, "[Fenster]\nx=1\n[Highscores]\nH1=\"120,Bert\"\n");
+        SettingsStorage storage(iniPath);
+        HighscoreTable table(storage);
+        table.LoadHighscores();
+        QVERIFY(table.TakeNotice().contains("ergänzt"));
+        const QStringList copies = QFileInfo(iniPath).dir().entryList({"Quobble.ini.damaged-*"});
+        table.ClearHighscores();
+        table.LoadHighscores();
+        QCOMPARE(table.TakeNotice(), QString());
+        QCOMPARE(QFileInfo(iniPath).dir().entryList({"Quobble.ini.damaged-*"}), copies);
+        QCOMPARE(StoredTexts(storage), QStringList(10, "000,Quobble"));
+        QCOMPARE(QSettings(iniPath, QSettings::IniFormat).value("Fenster/x").toInt(), 1);
+
+        WriteFile(iniPath, "[Highscores]\nH1=kaputt\n");
+        FillingStorage full(iniPath, 0);
+        HighscoreTable onFullDisk(full);
+        try {
+            onFullDisk.LoadHighscores();
+            QFAIL("the failed copy went unreported");
+        } catch (const StorageError& error) {
+            QVERIFY2(
+                error.Message.startsWith("Die beschädigte Highscore-Liste konnte nicht nach") &&
+                    error.Message.contains(SystemReason(ENOSPC)),
+                qPrintable(error.Message));
+        }
+        QCOMPARE(FaultRig::FileBytes(iniPath), QByteArray("[Highscores]\nH1=kaputt\n"));
     }
 
     // A damaged table is kept beside the table before the reset, the newest three of them.

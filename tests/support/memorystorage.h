@@ -15,8 +15,9 @@ class MemoryStorage : public HighscoreStorage {
 public:
     bool Key = false;
     std::map<QString, std::optional<QString>> Stored; // only while Key is true
-    bool FailWrites = false; // every write and deletion throws, and changes nothing
-    int Writes = 0;          // successful WriteValues calls
+    bool FailWrites = false;      // every write and deletion throws, and changes nothing
+    bool FailValueWrites = false; // WriteValues throws and changes nothing; deletions work
+    int Writes = 0;               // successful WriteValues calls
     int LocksHeld = 0;
     int LocksTaken = 0;
     int WritesUnderLock = 0;
@@ -43,7 +44,19 @@ public:
         return texts;
     }
 
-    bool KeyExists() override { return Key; }
+    bool TooLarge = false; // reads as a store that holds more than a table can
+    int Reads = 0;         // ReadTable calls
+
+    Table ReadTable() override {
+        ++Reads;
+        Table table;
+        table.TooLarge = TooLarge;
+        if (!TooLarge && Key) {
+            table.KeyExists = true;
+            table.Texts = Stored;
+        }
+        return table;
+    }
     void DeleteKey() override {
         Fail();
         Key = false;
@@ -53,15 +66,12 @@ public:
         Fail();
         Key = true;
     }
-    bool ValueExists(const QString& name) override { return Key && Stored.count(name) > 0; }
-    std::optional<QString> ReadValue(const QString& name) override {
-        if (!ValueExists(name))
-            return QString();
-        return Stored.at(name);
-    }
     void WriteValues(const Values& values) override {
         Fail();
+        if (FailValueWrites)
+            throw StorageError(QStringLiteral("Quobble.ini: kein Speicherplatz"));
         Key = true;
+        TooLarge = false;
         Stored.clear();
         for (const auto& [name, text] : values)
             Stored[name] = text;

@@ -312,6 +312,24 @@ private slots:
         QVERIFY(app.dialogs.Shown.isEmpty());
     }
 
+    // Regression: a clear whose defaults could not be stored said so, but the panel went
+    // on showing the rows that were gone.
+    void clearedPanelShowsTheClearedRowsWhenTheDefaultsFail() {
+        App app;
+        QStringList texts(10, QStringLiteral("000,Quobble"));
+        texts[0] = "312,Anna";
+        app.storage.Put(texts);
+        app.Release("sbtHighscore");
+        QCOMPARE(app.Find<QLabel>("lblH1")->text(), QStringLiteral("Anna"));
+        app.storage.FailValueWrites = true;
+        app.Release("SpeedButton2");
+        QVERIFY(app.storage.Stored.empty()); // cleared
+        QCOMPARE(app.dialogs.Shown.size(), 1);
+        QVERIFY(app.Find("pnlHighscore")->isVisible());
+        QCOMPARE(app.Find<QLabel>("lblH1")->text(), QStringLiteral("Quobble"));
+        QCOMPARE(app.Find<QLabel>("lblS1")->text(), QStringLiteral("0"));
+    }
+
     // Regression: rows kept what an earlier opening had put there, so entries emptied by
     // hand showed twice; a hand-edited name of any length shows at once, cut to fit.
     void highscorePanelShowsExactlyTheFile() {
