@@ -3,9 +3,18 @@
 #include "turnkernel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace quobble_solver;
 
@@ -19,6 +28,7 @@ constexpr int MaskCount = 1 << OtherCount; // sets of them
 constexpr int Row = Totals;                // values per option, one per upper total
 constexpr int MaxOptions = 6 + 6 * 6 + 2;  // lower writes, upper writes by count, Quobble
 constexpr int MostRounds = 13;             // regular rounds left at the start
+constexpr std::size_t HeaderBytes = 64;    // of a stored table, before its values
 
 // Bit i of a set stands for category CategoryOfBit(i): 1..11, then 13.
 constexpr int CategoryOfBit(int bit) {
@@ -37,11 +47,24 @@ struct RollFacts {
     int Score[14]; // [c]: what category c gives, Quobble and jokers aside
 };
 
+// The upper totals a turn start keeps apart, by the upper categories never written. Only
+// totals the written ones can add up to occur, and every total whose bonus is settled (63
+// or more: earned; too low to reach 63 with what is left: lost) is worth the same, since the
+// bonus is counted when the total reaches 63. Those share one lane; every other total that
+// can occur has a lane of its own, in rising order.
+struct Lanes {
+    int Count = 0;
+    int Settled = -1;        // the lane of the settled totals, -1 when none occurs
+    int Total[Totals] = {};  // the upper total of each lane other than the settled one
+    int LaneOf[Totals] = {}; // [u]: the lane of upper total u (63: 63 and more), -1 if none
+};
+
 struct Tables {
     DiceTables Dice;
     RollFacts Rolls[RollCount];
     int IndexOfKey[6 * 6 * 6 * 6 * 6 * 6];
-    int LanesOf[MaskCount];   // upper totals kept for a set of open categories
+    Lanes LanesOfUpper[64];   // by the upper categories never written (bits 0..5 of a set)
+    int LanesOf[MaskCount];   // lanes kept for a set of open categories
     double Chance[RollCount]; // how likely each throw of five dice is
 };
 
@@ -139,15 +162,41 @@ const Tables& TheTables() {
             roll.Score[12] = 0;
             roll.Score[13] = roll.Sum;
         }
-        for (int open = 0; open < MaskCount; ++open) {
-            // The upper categories written so far bound the upper total; once all six are
-            // written it no longer matters what it is.
-            int reach = 0;
-            for (int c = 1; c <= 6; ++c)
-                if (!(open & (1 << BitOfCategory(c))))
-                    reach += 5 * c;
-            t->LanesOf[open] = (open & 63) == 0 ? 1 : std::min(reach, Top) + 1;
+        for (int upperOpen = 0; upperOpen < 64; ++upperOpen) {
+            // The totals the written upper categories can add up to (each c times 0..5),
+            // 63 standing for all above it; and what the open ones can still add.
+            bool occurs[Totals] = {true};
+            int left = 0;
+            for (int c = 1; c <= 6; ++c) {
+                if (upperOpen & (1 << BitOfCategory(c))) {
+                    left += 5 * c;
+                    continue;
+                }
+                bool next[Totals] = {};
+                for (int u = 0; u < Totals; ++u)
+                    for (int k = 0; k <= 5 && occurs[u]; ++k)
+                        next[std::min(u + c * k, Top)] = true;
+                std::copy(next, next + Totals, occurs);
+            }
+            Lanes& lanes = t->LanesOfUpper[upperOpen];
+            for (int u = 0; u < Totals; ++u) {
+                lanes.LaneOf[u] = -1;
+                if (!occurs[u])
+                    continue;
+                if (u == Top || u + left < Top) {
+                    if (lanes.Settled < 0) {
+                        lanes.Settled = lanes.Count++;
+                        lanes.Total[lanes.Settled] = Top;
+                    }
+                    lanes.LaneOf[u] = lanes.Settled;
+                } else {
+                    lanes.Total[lanes.Count] = u;
+                    lanes.LaneOf[u] = lanes.Count++;
+                }
+            }
         }
+        for (int open = 0; open < MaskCount; ++open)
+            t->LanesOf[open] = t->LanesOfUpper[open & 63].Count;
         return t;
     }();
     return *tables;
@@ -157,14 +206,24 @@ int PopCount(int set) {
     return __builtin_popcount(unsigned(set));
 }
 
-bool HaveAvx2() {
+bool Off(const char* variable) {
+    const char* off = std::getenv(variable);
+    return off && *off && *off != '0';
+}
+
+// The widest turn kernel the processor has: 2 AVX-512, 1 AVX2, 0 the portable one.
+// QUOBBLE_SOLVER_NO_AVX512=1 and QUOBBLE_SOLVER_NO_AVX2=1 (no AVX-512 either) narrow it, to
+// compare them.
+int WidestKernel() {
 #if defined(__x86_64__) || defined(__i386__)
-    if (const char* off = std::getenv("QUOBBLE_SOLVER_NO_AVX2"); off && *off && *off != '0')
-        return false;
+    if (Off("QUOBBLE_SOLVER_NO_AVX2"))
+        return 0;
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
+    if (!__builtin_cpu_supports("avx2"))
+        return 0;
+    return __builtin_cpu_supports("avx512f") && !Off("QUOBBLE_SOLVER_NO_AVX512") ? 2 : 1;
 #else
-    return false;
+    return 0;
 #endif
 }
 
@@ -198,9 +257,40 @@ struct Work {
     alignas(64) Real First[KeepCount * Stride];
     alignas(64) Real Best[KeepCount * Stride];
     int Lane0 = 0;
+    int Width = 0;
 };
 
+// pread until `size` bytes are read or the file ends: the bytes read, or -1.
+ssize_t ReadAt(int fd, void* into, std::size_t size, std::size_t at) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got =
+            pread(fd, static_cast<char*>(into) + done, size - done, off_t(at + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return -1;
+        if (got == 0)
+            break;
+        done += std::size_t(got);
+    }
+    return ssize_t(done);
+}
+
+std::string SystemError(const char* what, const std::string& path) {
+    return std::string(what) + " " + path + ": " + std::strerror(errno);
+}
+
 } // namespace
+
+struct PerfectPlay::StoredFile {
+    int Descriptor = -1;
+    std::string Path;
+    ~StoredFile() {
+        if (Descriptor >= 0)
+            close(Descriptor);
+    }
+};
 
 struct PerfectPlay::Solver {
     const PerfectPlay& Play;
@@ -229,25 +319,42 @@ struct PerfectPlay::Solver {
         if (cell != QuobbleCell::Open && open == 0)
             return nullptr;
         const Group g{open, cell, rounds};
-        return Play.values_.data() + Play.base_[open] + SlotOf(g, open) * T.LanesOf[open];
+        const std::size_t at = Play.base_[open] + std::size_t(SlotOf(g, open) * T.LanesOf[open]);
+        if (!Play.stored_)
+            return Play.values_ + at;
+        // A stored table: the values of one turn start, read into a buffer that holds until
+        // the next call on this thread (every caller uses them at once).
+        static thread_local float read[Totals];
+        const std::size_t bytes = std::size_t(T.LanesOf[open]) * sizeof(float);
+        if (ReadAt(Play.stored_->Descriptor, read, bytes, HeaderBytes + at * sizeof(float)) !=
+            ssize_t(bytes)) {
+            // The file changed under the game after it was checked: no answer is better
+            // than a wrong one.
+            std::fprintf(stderr, "%s\n",
+                         SystemError("cannot read any more", Play.stored_->Path).c_str());
+            std::abort();
+        }
+        return read;
     }
 
-    // Writes the values of a turn start for the upper totals 0 <= u < span into `out`.
+    // Writes the values of a turn start with the same upper categories open into `out`,
+    // lane by lane, and repeats the last one up to `span`.
     void Spread(const float* values, int open, Real* out, int span) const {
         if (!values) {
             std::fill(out, out + span, Real(0));
             return;
         }
         const int lanes = T.LanesOf[open];
-        for (int u = 0; u < span; ++u)
-            out[u] = values[std::min(u, lanes - 1)];
+        for (int i = 0; i < span; ++i)
+            out[i] = values[std::min(i, lanes - 1)];
     }
 
     // Sets up the choices of a turn: the option vectors and, for every throw, its writes.
     void Prepare(const Group& g, Work& w) const {
         const int next = g.Rounds - 1;
-        // The upper totals the kernel reads: whole vectors, at most all 64.
-        const int span = std::min(Row, (T.LanesOf[g.Open] + 7) / 8 * 8);
+        // The lanes the kernel reads: whole vectors of the widest kernel, at most 64.
+        const Lanes& here = T.LanesOfUpper[g.Open & 63];
+        const int span = std::min(Row, (here.Count + 15) / 16 * 16);
         int options = 0;
         int lowerOption[14];
         int upperOption[7]; // first of six, by the count of the face
@@ -264,16 +371,24 @@ struct PerfectPlay::Solver {
             }
             Real* succ = w.Successor;
             Spread(Values(after, g.Cell, next), after, succ, Row);
+            const Lanes& there = T.LanesOfUpper[after & 63];
             upperOption[c] = options;
             for (int k = 0; k <= 5; ++k) {
                 const int s = c * k;
                 Real* out = w.Options + options * Row;
-                // Below the top the total moves on by s; whoever reaches it earns the bonus.
-                const int below = std::max(0, std::min(span, Top - s));
-                for (int u = 0; u < below; ++u)
-                    out[u] = Real(s) + succ[u + s];
-                for (int u = below; u < span; ++u)
-                    out[u] = Real(s + (u < Top ? UpperBonus : 0)) + succ[Top];
+                // The total moves on by s, and whoever reaches 63 earns the bonus; a settled
+                // total stays settled.
+                for (int i = 0; i < here.Count; ++i) {
+                    if (i == here.Settled) {
+                        out[i] = Real(s) + succ[there.Settled];
+                        continue;
+                    }
+                    const int to = std::min(here.Total[i] + s, Top);
+                    assert(there.LaneOf[to] >= 0);
+                    out[i] = Real(s + (to == Top ? UpperBonus : 0)) + succ[there.LaneOf[to]];
+                }
+                for (int i = here.Count; i < span; ++i)
+                    out[i] = out[here.Count - 1];
                 ++options;
             }
         }
@@ -351,15 +466,22 @@ struct PerfectPlay::Solver {
         t.PickStart = w.PickStart;
         t.Start = w.Start;
         t.Lane0 = &w.Lane0;
+        t.Width = &w.Width;
         t.Last = w.Last;
         t.Second = w.Second;
         t.First = w.First;
         t.Best = w.Best;
         t.Chance = T.Chance;
-        if (Play.avx2_)
+        switch (Play.kernel_) {
+        case 2:
+            PlayTurnAvx512(t);
+            break;
+        case 1:
             PlayTurnAvx2(t);
-        else
+            break;
+        default:
             PlayTurnPortable(t);
+        }
     }
 
     void Solve(const Group& g, Work& w, float* out) const {
@@ -387,25 +509,30 @@ struct PerfectPlay::Solver {
     }
 };
 
-PerfectPlay::~PerfectPlay() = default;
-
 std::unique_ptr<const PerfectPlay> PerfectPlay::Build(Rules rules) {
     return Build(rules, 1);
+}
+
+std::size_t PerfectPlay::Lay() {
+    const Tables& t = TheTables();
+    base_.resize(MaskCount + 1);
+    unsigned size = 0;
+    for (int open = 0; open < MaskCount; ++open) {
+        base_[std::size_t(open)] = size;
+        size += unsigned(Solver::SlotsOf(open) * t.LanesOf[open]);
+    }
+    base_[MaskCount] = size;
+    count_ = size;
+    return size;
 }
 
 std::unique_ptr<const PerfectPlay> PerfectPlay::Build(Rules rules, int threads) {
     const Tables& t = TheTables();
     std::unique_ptr<PerfectPlay> play(new PerfectPlay());
     play->rules_ = rules;
-    play->avx2_ = HaveAvx2();
-    play->base_.resize(MaskCount + 1);
-    unsigned size = 0;
-    for (int open = 0; open < MaskCount; ++open) {
-        play->base_[open] = size;
-        size += unsigned(Solver::SlotsOf(open) * t.LanesOf[open]);
-    }
-    play->base_[MaskCount] = size;
-    play->values_.assign(size, 0.0f);
+    play->kernel_ = WidestKernel();
+    play->computed_.assign(play->Lay(), 0.0f);
+    play->values_ = play->computed_.data();
 
     const Solver solver{*play, t, rules == Rules::Standard};
     threads = std::max(1, threads);
@@ -413,11 +540,17 @@ std::unique_ptr<const PerfectPlay> PerfectPlay::Build(Rules rules, int threads) 
     for (int k = 0; k < threads; ++k)
         work.push_back(std::make_unique<Work>());
     for (int rounds = 0; rounds <= MostRounds; ++rounds) {
-        const std::vector<Group> groups = solver.Level(rounds);
+        // The turn starts of a level depend only on lower levels: each thread takes the next
+        // one left, the costliest (most lanes) first.
+        std::vector<Group> groups = solver.Level(rounds);
+        std::stable_sort(groups.begin(), groups.end(), [&t](const Group& a, const Group& b) {
+            return t.LanesOf[a.Open] > t.LanesOf[b.Open];
+        });
+        std::atomic<std::size_t> next{0};
         const auto part = [&](int k) {
-            for (std::size_t i = std::size_t(k); i < groups.size(); i += std::size_t(threads)) {
+            for (std::size_t i = next++; i < groups.size(); i = next++) {
                 const Group& g = groups[i];
-                float* out = play->values_.data() + play->base_[g.Open] +
+                float* out = play->computed_.data() + play->base_[g.Open] +
                              Solver::SlotOf(g, g.Open) * t.LanesOf[g.Open];
                 solver.Solve(g, *work[std::size_t(k)], out);
             }
@@ -432,13 +565,201 @@ std::unique_ptr<const PerfectPlay> PerfectPlay::Build(Rules rules, int threads) 
     return play;
 }
 
+// The stored table. All numbers in the byte order of the machine that wrote it; a reader
+// with the other order finds its mark wrong and takes the file for a foreign one.
+namespace {
+
+constexpr char FileMagic[8] = {'Q', 'B', 'L', 'P', 'E', 'R', 'F', '\n'};
+// Raise with every change of the rules or of the layout of the values: a table of another
+// version is never read.
+constexpr std::uint32_t TableVersion = 2;
+constexpr std::uint32_t ByteOrderMark = 0x01020304;
+
+struct FileHeader {
+    char Magic[8];
+    std::uint32_t ByteOrder;
+    std::uint32_t Version;
+    std::uint32_t RulesKind;
+    std::uint32_t ValueBytes;
+    std::uint64_t ValueCount;
+    std::uint64_t Checksum; // over the header with this field 0, then the values
+    char Reserved[24];
+};
+static_assert(sizeof(FileHeader) == HeaderBytes, "the header is 64 bytes");
+
+std::uint32_t RulesKindOf(PerfectPlay::Rules rules) {
+    return rules == PerfectPlay::Rules::Standard ? 2 : 1;
+}
+
+// FNV-1a over 64-bit words in four interleaved lanes (bytes past the last whole block one
+// by one): every change of a single word changes the sum, and it reads about as fast as
+// memory delivers. Fed in pieces of whole 32-byte blocks, the last piece excepted.
+class Checksum {
+public:
+    explicit Checksum(std::uint64_t seed)
+        : lane_{seed, seed ^ 1, seed ^ 2, seed ^ 3} {}
+    void Add(const void* bytes, std::size_t size) {
+        const unsigned char* data = static_cast<const unsigned char*>(bytes);
+        assert(tail_.empty());
+        std::size_t i = 0;
+        for (; i + 32 <= size; i += 32)
+            for (int k = 0; k < 4; ++k) {
+                std::uint64_t word;
+                std::memcpy(&word, data + i + 8 * std::size_t(k), 8);
+                lane_[k] = (lane_[k] ^ word) * Prime;
+            }
+        tail_.assign(data + i, data + size);
+    }
+    std::uint64_t Sum() const {
+        std::uint64_t sum = 0xcbf29ce484222325ull;
+        for (int k = 0; k < 4; ++k)
+            sum = (sum ^ lane_[k]) * Prime;
+        for (const unsigned char byte : tail_)
+            sum = (sum ^ byte) * Prime;
+        return sum;
+    }
+
+private:
+    static constexpr std::uint64_t Prime = 0x100000001b3ull;
+    std::uint64_t lane_[4];
+    std::vector<unsigned char> tail_;
+};
+
+// The sum of the header, with its checksum taken as 0, goes on into that of the values.
+std::uint64_t HeaderSum(FileHeader header) {
+    header.Checksum = 0;
+    Checksum sum(0xcbf29ce484222325ull);
+    sum.Add(&header, sizeof header);
+    return sum.Sum();
+}
+
+} // namespace
+
+PerfectPlay::~PerfectPlay() = default;
+
+bool PerfectPlay::Save(const std::string& path, std::string& error) const {
+    if (stored_) {
+        error = "a stored table is not saved again";
+        return false;
+    }
+    FileHeader header{};
+    std::memcpy(header.Magic, FileMagic, sizeof FileMagic);
+    header.ByteOrder = ByteOrderMark;
+    header.Version = TableVersion;
+    header.RulesKind = RulesKindOf(rules_);
+    header.ValueBytes = sizeof(float);
+    header.ValueCount = count_;
+    const std::size_t bytes = count_ * sizeof(float);
+    Checksum sum(HeaderSum(header));
+    sum.Add(values_, bytes);
+    header.Checksum = sum.Sum();
+
+    const std::string temporary = path + ".part";
+    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (!file) {
+        error = SystemError("cannot create", temporary);
+        return false;
+    }
+    bool written = std::fwrite(&header, sizeof header, 1, file) == 1 &&
+                   std::fwrite(values_, 1, bytes, file) == bytes;
+    written = std::fclose(file) == 0 && written;
+    if (!written) {
+        error = SystemError("cannot write", temporary);
+        std::remove(temporary.c_str());
+        return false;
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        error = SystemError("cannot rename to", path);
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<const PerfectPlay> PerfectPlay::Load(const std::string& path, Rules rules,
+                                                     std::string& error) {
+    std::unique_ptr<PerfectPlay> play(new PerfectPlay());
+    play->rules_ = rules;
+    play->kernel_ = WidestKernel();
+    const std::size_t expected = play->Lay();
+
+    auto file = std::make_unique<StoredFile>();
+    file->Path = path;
+    const int fd = file->Descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = SystemError("cannot open", path);
+        return nullptr;
+    }
+    struct stat info {};
+    if (fstat(fd, &info) != 0) {
+        error = SystemError("cannot read", path);
+        return nullptr;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        error = path + " is not a regular file";
+        return nullptr;
+    }
+    const std::size_t size = std::size_t(info.st_size);
+    const std::size_t want = sizeof(FileHeader) + expected * sizeof(float);
+    FileHeader header;
+    if (size < sizeof header) {
+        error = path + " is truncated: " + std::to_string(size) + " bytes, not even a header";
+        return nullptr;
+    }
+    if (ReadAt(fd, &header, sizeof header, 0) != ssize_t(sizeof header)) {
+        error = SystemError("cannot read", path);
+        return nullptr;
+    }
+    if (std::memcmp(header.Magic, FileMagic, sizeof FileMagic) != 0 ||
+        header.ByteOrder != ByteOrderMark) {
+        error = path + " is not a table of perfect play for this machine";
+        return nullptr;
+    }
+    if (header.Version != TableVersion) {
+        error = path + " was made for table version " + std::to_string(header.Version) +
+                ", this program reads version " + std::to_string(TableVersion);
+        return nullptr;
+    }
+    if (header.RulesKind != RulesKindOf(rules) || header.ValueBytes != sizeof(float) ||
+        header.ValueCount != expected) {
+        error = path + " holds a table for other rules";
+        return nullptr;
+    }
+    if (size != want) {
+        error = path + (size < want ? " is truncated: " : " is too long: ") + std::to_string(size) +
+                " bytes where " + std::to_string(want) + " belong";
+        return nullptr;
+    }
+    // The whole file is checked once, through a small buffer: nothing of it stays in this
+    // process.
+    Checksum sum(HeaderSum(header));
+    std::vector<unsigned char> buffer(1 << 16);
+    for (std::size_t at = sizeof header; at < size;) {
+        const ssize_t got = ReadAt(fd, buffer.data(), std::min(buffer.size(), size - at), at);
+        if (got <= 0) {
+            error = got == 0 ? path + " is truncated" : SystemError("cannot read", path);
+            return nullptr;
+        }
+        sum.Add(buffer.data(), std::size_t(got));
+        at += std::size_t(got);
+    }
+    if (sum.Sum() != header.Checksum) {
+        error = path + " is damaged: its checksum does not match";
+        return nullptr;
+    }
+    // From here on a move reads its few values where they lie.
+    posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
+    play->stored_ = std::move(file);
+    return play;
+}
+
 double PerfectPlay::NewSeatValue() const {
     const Solver solver{*this, TheTables(), rules_ == Rules::Standard};
     return solver.Values(MaskCount - 1, QuobbleCell::Open, MostRounds)[0];
 }
 
 std::size_t PerfectPlay::MemoryBytes() const {
-    return values_.capacity() * sizeof(float) + base_.capacity() * sizeof(unsigned);
+    return computed_.capacity() * sizeof(float) + base_.capacity() * sizeof(unsigned);
 }
 
 std::vector<PerfectMove> PerfectPlay::Moves(const SeatSituation& s) const {
@@ -469,8 +790,10 @@ std::vector<PerfectMove> PerfectPlay::Moves(const SeatSituation& s) const {
     lower += std::max(quobbleCell, 0);
     const int points = upper + (upper >= Top ? UpperBonus : 0) + lower;
     const int n = PopCount(g.Open);
-    // Once every upper category is written the table keeps one value for all totals.
-    const int u = std::min({upper, Top, t.LanesOf[g.Open] - 1});
+    // The lane of the upper total; a sheet's upper cells are multiples of their face, so its
+    // total has one.
+    const int u = t.LanesOfUpper[g.Open & 63].LaneOf[std::min(upper, Top)];
+    assert(u >= 0);
 
     assert(s.Round >= 1 && s.Round <= 14);
     if (g.Cell == QuobbleCell::Open || rules_ == Rules::Standard)
@@ -498,7 +821,7 @@ std::vector<PerfectMove> PerfectPlay::Moves(const SeatSituation& s) const {
     solver.Prepare(g, w);
     solver.Run(w, u, u + 1);
     const auto at = [&](const Real* rows, int row) {
-        return double(rows[row * Stride + u - w.Lane0]);
+        return double(rows[row * w.Width + u - w.Lane0]);
     };
 
     std::vector<PerfectMove> moves;

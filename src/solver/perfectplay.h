@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <vector>
 
 // One seat's situation inside its turn, in the game's own numbers.
@@ -27,14 +28,15 @@ struct PerfectMove {
 // The exact values of perfect play for one seat; immutable once built, so any thread may ask.
 //
 // The table holds, for every start of a turn, the expected points still to come. A turn
-// start is the set of categories never written, the upper total (capped at 63: above it the
-// bonus is settled), whether the Quobble cell holds 50 (it can still take a 150, or a turn
-// that closes nothing), and the turns left: rounds up to 13 are played by every seat, the
-// make-up round 14 only with a category never written, so a first turn that closes nothing
-// costs no category and each further one leaves a category at 0.
+// start is the set of categories never written, the upper total (only totals the written
+// upper cells can make; all whose bonus is settled, 63 and more or too low to reach 63, share
+// one value), whether the Quobble cell holds 50 (it can still take a 150, or a turn that
+// closes nothing), and the turns left: rounds up to 13 are played by every seat, the make-up
+// round 14 only with a category never written, so a first turn that closes nothing costs no
+// category and each further one leaves a category at 0.
 class PerfectPlay {
 public:
-    // Computes the whole table (about a second or two on one core). Standard = the
+    // Computes the whole table (about a second on one core). Standard = the
     // standard solitaire rules of the family, used only to check the solver: thirteen turns,
     // 100 extra for each further five of a kind after a 50, which also serves as a joker.
     enum class Rules { Quobble, Standard };
@@ -55,15 +57,37 @@ public:
     // Bytes the table holds (for the memory figures).
     std::size_t MemoryBytes() const;
 
+    // The table as a file, to be read back by Load: a header (what the file is, the version
+    // of the table's rules and layout, which rules, the number of values, a checksum) and
+    // the values. Written under a temporary name and then renamed, so that a reader never
+    // sees half a file. False with the cause in `error` when it cannot be written.
+    bool Save(const std::string& path, std::string& error) const;
+    // A table written by Save, checked whole once and then read where a move needs it (a
+    // few hundred bytes a move, from the file cache): the values take no memory of the
+    // process. Null with the cause in `error` when the file cannot be read, is not such a
+    // table, was made by another version or for other rules, is truncated or its checksum
+    // does not match; a table that is returned gives exactly the values it was saved with.
+    static std::unique_ptr<const PerfectPlay> Load(const std::string& path, Rules rules,
+                                                   std::string& error);
+    // Whether the values are read from a file (Load) rather than held in memory.
+    bool Stored() const { return stored_ != nullptr; }
+
     ~PerfectPlay();
 
 private:
     PerfectPlay() = default;
     struct Solver;
     friend struct Solver;
+    struct StoredFile;
+
+    // Sets up base_ for the layout of the values and returns how many there are.
+    std::size_t Lay();
 
     Rules rules_ = Rules::Quobble;
-    bool avx2_ = false;
-    std::vector<float> values_;
+    int kernel_ = 0;                // the turn kernel: 0 SSE2 (or plain), 1 AVX2, 2 AVX-512
+    const float* values_ = nullptr; // computed_, unless stored_
+    std::size_t count_ = 0;
+    std::vector<float> computed_;
+    std::unique_ptr<StoredFile> stored_;
     std::vector<unsigned> base_; // per set of open categories other than Quobble
 };

@@ -1,14 +1,14 @@
 #pragma once
 
 // The arithmetic of one turn, done for many upper totals at once. This header and the
-// kernel files hold plain data and functions only: the kernel is compiled twice (once with
-// AVX2), and nothing inline from a shared header may end up in both copies.
+// kernel files hold plain data and functions only: the kernel is compiled three times (SSE2,
+// AVX2, AVX-512), and nothing inline from a shared header may end up in more than one copy.
 
 namespace quobble_solver {
 
 typedef float Real;               // what a turn is computed in
-constexpr int Totals = 64;        // upper totals 0..63, one value each
-constexpr int Stride = 8;         // Reals per row of the scratch arrays (the widest vector)
+constexpr int Totals = 64;        // lanes of upper totals, at most 64
+constexpr int Stride = 16;        // Reals a row of the scratch arrays holds at most
 constexpr int RollCount = 252;    // sorted throws of five dice
 constexpr int KeepCount = 462;    // multisets of 0..5 dice; the first 252 are the throws
 constexpr int PartialCount = 210; // multisets of 0..4 dice
@@ -43,8 +43,10 @@ struct TurnWork {
     Real* Start;
     // Scratch, each [KeepCount][Stride]: rows 0..251 a value for each throw, the others a
     // value for holding a smaller multiset and throwing the rest. Left holding the last group
-    // of upper totals computed, which begins at upper total *Lane0.
+    // of upper totals computed, which begins at upper total *Lane0, in rows *Width apart
+    // (the kernel's vector of totals).
     int* Lane0;
+    int* Width;
     Real* Last;           // after a throw with no throw left: the best write; holding with one left
     Real* Second;         // after a throw with one throw left; holding with two left
     Real* First;          // after a throw with two throws left
@@ -52,8 +54,9 @@ struct TurnWork {
     const double* Chance; // [RollCount]: how likely each throw of five dice is
 };
 
-// Fills the results of `work`. Both give the same numbers, bit for bit.
+// Fills the results of `work`. All give the same numbers, bit for bit.
 void PlayTurnPortable(const TurnWork& work);
 void PlayTurnAvx2(const TurnWork& work);
+void PlayTurnAvx512(const TurnWork& work);
 
 } // namespace quobble_solver

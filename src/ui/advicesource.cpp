@@ -1,5 +1,11 @@
 #include "advicesource.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+#include <cstdio>
 #include <exception>
 
 AdviceSource::~AdviceSource() {
@@ -9,21 +15,40 @@ AdviceSource::~AdviceSource() {
 const Adviser* AdviceSource::Request() {
     if (ready_.load(std::memory_order_acquire))
         return adviser_.get();
-    if (!started_) {
-        started_ = true;
-        thread_ = std::thread([this] {
-            // Nothing may escape the thread: a failure only means there is no advice.
-            try {
-                adviser_ = build_();
-            } catch (const std::exception&) {
-                adviser_.reset();
-            }
-            if (adviser_)
-                ready_.store(true, std::memory_order_release);
-            else
-                failed_.store(true, std::memory_order_release);
-        });
+    if (started_)
+        return nullptr;
+    started_ = true;
+    if (load_) {
+        std::string error;
+        try {
+            adviser_ = load_(error);
+        } catch (const std::exception& e) {
+            adviser_.reset();
+            error = e.what();
+        }
+        if (adviser_) {
+            ready_.store(true, std::memory_order_release);
+            return adviser_.get();
+        }
+        // Once: only the first request gets here.
+        std::fprintf(stderr,
+                     "quobble: the stored table of perfect play is not used (%s); "
+                     "the advice is computed instead\n",
+                     error.c_str());
+        std::fflush(stderr);
     }
+    thread_ = std::thread([this] {
+        // Nothing may escape the thread: a failure only means there is no advice.
+        try {
+            adviser_ = build_();
+        } catch (const std::exception&) {
+            adviser_.reset();
+        }
+        if (adviser_)
+            ready_.store(true, std::memory_order_release);
+        else
+            failed_.store(true, std::memory_order_release);
+    });
     return nullptr;
 }
 
@@ -32,7 +57,33 @@ void AdviceSource::Wait() {
         thread_.join();
 }
 
+QString AdviceSource::StoredTablePath() {
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                           QStringLiteral("/../share/quobble/perfect-play.table"));
+}
+
+std::unique_ptr<const Adviser> AdviceSource::Load(const QString& path, std::string& error) {
+    std::shared_ptr<const PerfectPlay> table = PerfectPlay::Load(
+        QFile::encodeName(path).toStdString(), PerfectPlay::Rules::Quobble, error);
+    if (!table)
+        return nullptr;
+    const std::size_t bytes = table->MemoryBytes();
+    return std::make_unique<const Adviser>(
+        [table](const SeatSituation& situation) { return table->Moves(situation); }, bytes);
+}
+
+std::unique_ptr<const Adviser> AdviceSource::Compute(int threads) {
+    std::shared_ptr<const PerfectPlay> table =
+        PerfectPlay::Build(PerfectPlay::Rules::Quobble, threads);
+    const std::size_t bytes = table->MemoryBytes();
+    return std::make_unique<const Adviser>(
+        [table](const SeatSituation& situation) { return table->Moves(situation); }, bytes);
+}
+
 AdviceSource& AdviceSource::Shared() {
-    static AdviceSource source(&Adviser::Build);
+    // Without a stored table the computation takes every core there is.
+    static AdviceSource source(
+        [] { return Compute(int(std::max(1u, std::thread::hardware_concurrency()))); },
+        [](std::string& error) { return Load(StoredTablePath(), error); });
     return source;
 }

@@ -2,27 +2,36 @@
 
 #include "adviser.h"
 
+#include <QString>
+
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 
-// The table of perfect play behind the advice, computed once, on a thread of its own, when
-// a player first asks; a program whose players never ask computes nothing and holds nothing.
-// Asked on the GUI thread only, and never waits there.
+// The table of perfect play behind the advice. On the first request it is read from the
+// table installed with the game, which takes a few milliseconds; when that fails (missing,
+// unreadable, damaged, from another version) the cause is written once to standard error
+// and the table is computed on a thread of its own, as a program without the file would.
+// A program whose players never ask reads and computes nothing and holds nothing. Asked on
+// the GUI thread only, and never waits there for the computation.
 class AdviceSource {
 public:
     using Builder = std::function<std::unique_ptr<const Adviser>()>;
+    // Null with the cause in the argument when there is no stored table to use.
+    using Loader = std::function<std::unique_ptr<const Adviser>(std::string&)>;
 
-    explicit AdviceSource(Builder build)
-        : build_(std::move(build)) {}
+    explicit AdviceSource(Builder build, Loader load = {})
+        : build_(std::move(build))
+        , load_(std::move(load)) {}
     // Waits for a computation still running: the thread never outlives its table.
     ~AdviceSource();
     AdviceSource(const AdviceSource&) = delete;
     AdviceSource& operator=(const AdviceSource&) = delete;
 
-    // The adviser once it is ready. Before that null, and the first call starts the
-    // computation.
+    // The adviser once it is ready. The first call reads the stored table and returns its
+    // adviser; without one it starts the computation and returns null until that is done.
     const Adviser* Request();
     bool Started() const { return started_; }
     // The computation ran out of memory or failed otherwise; there will be no advice.
@@ -30,11 +39,19 @@ public:
     // Blocks until a started computation is over. For tests and measurements, never the GUI.
     void Wait();
 
-    // The program's one source, computing the real table.
+    // The program's one source: the table installed with the game, else computed.
     static AdviceSource& Shared();
+    // Where the game's table lies: ../share/quobble beside the program's directory, in the
+    // build tree as when installed.
+    static QString StoredTablePath();
+    // An adviser over a table computed here on `threads` threads.
+    static std::unique_ptr<const Adviser> Compute(int threads);
+    // An adviser over the stored table at `path`; null with the cause when it cannot be used.
+    static std::unique_ptr<const Adviser> Load(const QString& path, std::string& error);
 
 private:
     Builder build_;
+    Loader load_;
     std::thread thread_;
     std::unique_ptr<const Adviser> adviser_; // written by the thread before ready_ is set
     std::atomic<bool> ready_{false};

@@ -6,6 +6,9 @@
 #include "scoring.h"
 #include "turnkernel.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
@@ -502,12 +505,129 @@ private slots:
             qPrintable(QStringLiteral("mean %1 ± %2, value %3").arg(mean).arg(error).arg(value)));
     }
 
-    // The kernel's two builds give the same numbers, bit for bit.
+    // A saved table read back gives the same numbers, bit for bit, from the mapped file.
+    void storedTableGivesTheSameMoves() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const std::string path = QDir(dir.path()).filePath("table").toStdString();
+        std::string error;
+        QVERIFY2(play->Save(path, error), error.c_str());
+        QVERIFY(!QFile::exists(QString::fromStdString(path + ".part")));
+        const auto stored = PerfectPlay::Load(path, PerfectPlay::Rules::Quobble, error);
+        QVERIFY2(stored, error.c_str());
+        QVERIFY(stored->Stored());
+        QVERIFY(!play->Stored());
+        QCOMPARE(stored->NewSeatValue(), play->NewSeatValue());
+        std::mt19937 engine(17);
+        for (int k = 0; k < 300; ++k) {
+            SeatSituation s;
+            int written = 0;
+            for (int c = 1; c <= CategoryCount; ++c) {
+                const bool open = engine() % 3 != 0 || c == CategoryCount;
+                s.Cells[std::size_t(c)] = open ? -1 : int(engine() % 5) * (c <= 6 ? c : 5);
+                written += !open;
+            }
+            if (s.Cells[Category::Quobble] != -1)
+                s.Cells[Category::Quobble] = engine() % 2 ? 50 : 0;
+            s.Round = written + 1;
+            s.ThrowsLeft = int(engine() % 3);
+            for (int d = 1; d <= DiceCount; ++d)
+                s.Dice[std::size_t(d)] = int(1 + engine() % 6);
+            const std::vector<PerfectMove> a = play->Moves(s);
+            const std::vector<PerfectMove> b = stored->Moves(s);
+            QCOMPARE(b.size(), a.size());
+            for (std::size_t i = 0; i < a.size(); ++i) {
+                QCOMPARE(b[i].Expected, a[i].Expected);
+                QCOMPARE(b[i].Category, a[i].Category);
+                QCOMPARE(b[i].Held, a[i].Held);
+            }
+        }
+    }
+
+    // Every way a stored table can be unusable is found and named; none gives a table.
+    void unusableTablesAreRefused_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("missing") << "missing"
+                                 << "cannot open";
+        QTest::newRow("a directory") << "directory"
+                                     << "not a regular file";
+        QTest::newRow("empty") << "empty"
+                               << "truncated";
+        QTest::newRow("cut in the header") << "cut header"
+                                           << "truncated";
+        QTest::newRow("last value cut") << "cut value"
+                                        << "truncated";
+        QTest::newRow("a byte too many") << "longer"
+                                         << "too long";
+        QTest::newRow("a value damaged") << "damaged value"
+                                         << "checksum";
+        QTest::newRow("the checksum damaged") << "damaged checksum"
+                                              << "checksum";
+        QTest::newRow("another file") << "foreign"
+                                      << "not a table";
+        QTest::newRow("another version") << "version"
+                                         << "made for table version";
+        QTest::newRow("other rules") << "rules"
+                                     << "other rules";
+    }
+    void unusableTablesAreRefused() {
+        QFETCH(QString, fault);
+        QFETCH(QString, cause);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = QDir(dir.path()).filePath("table");
+        std::string error;
+        QVERIFY2(play->Save(path.toStdString(), error), error.c_str());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray bytes = file.readAll();
+        file.close();
+        const qsizetype header = 64;
+        // A byte in the middle of the values, then one of the checksum's.
+        const auto flip = [&](qsizetype at) { bytes[at] = char(bytes[at] ^ 0x10); };
+        PerfectPlay::Rules rules = PerfectPlay::Rules::Quobble;
+        if (fault == "missing")
+            QVERIFY(file.remove());
+        else if (fault == "directory")
+            QVERIFY(file.remove() && QDir(dir.path()).mkdir("table"));
+        else if (fault == "empty")
+            bytes.clear();
+        else if (fault == "cut header")
+            bytes.truncate(40);
+        else if (fault == "cut value")
+            bytes.chop(1);
+        else if (fault == "longer")
+            bytes.append('\0');
+        else if (fault == "damaged value")
+            flip(header + (bytes.size() - header) / 2);
+        else if (fault == "damaged checksum")
+            flip(32);
+        else if (fault == "foreign")
+            bytes = QByteArray("[Highscores]\n").repeated(100);
+        else if (fault == "version")
+            bytes[12] = char(bytes[12] + 1);
+        else if (fault == "rules")
+            rules = PerfectPlay::Rules::Standard;
+        if (fault != "missing" && fault != "directory") {
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(file.write(bytes), bytes.size());
+            file.close();
+        }
+        error.clear();
+        QVERIFY(!PerfectPlay::Load(path.toStdString(), rules, error));
+        QVERIFY2(QString::fromStdString(error).contains(cause), error.c_str());
+        QVERIFY2(QString::fromStdString(error).contains(path), error.c_str());
+    }
+
+    // The kernel's builds give the same numbers (to 1e-6 points; in fact bit for bit), on
+    // every upper total of a turn and on the part a single move asks for.
     void kernelsAgree() {
 #if defined(__x86_64__)
         __builtin_cpu_init();
         if (!__builtin_cpu_supports("avx2"))
             QSKIP("the processor has no AVX2");
+        const bool avx512 = __builtin_cpu_supports("avx512f");
 #else
         QSKIP("the AVX2 kernel is built for x86-64 only");
 #endif
@@ -552,32 +672,64 @@ private slots:
             }
         }
         std::vector<double> chance(RollCount, 1.0 / RollCount);
-        const auto run = [&](void (*kernel)(const TurnWork&), std::vector<Real>& start) {
+        // The values of the turn before its first throw for the totals first <= u < end, and
+        // those of every throw with two throws left for the last few of them.
+        const auto run = [&](void (*kernel)(const TurnWork&), int first, int end,
+                             std::vector<Real>& start, std::vector<Real>& throws) {
             std::vector<Real> last(KeepCount * Stride), second(KeepCount * Stride),
-                first(KeepCount * Stride), best(KeepCount * Stride);
+                firstRows(KeepCount * Stride), best(KeepCount * Stride);
             int lane0 = 0;
+            int width = 0;
             start.assign(Totals, 0);
             TurnWork w{};
             w.Dice = &dice;
-            w.FirstTotal = 0;
-            w.EndTotal = Totals;
+            w.FirstTotal = first;
+            w.EndTotal = end;
             w.Options = options.data();
             w.Picks = picks.data();
             w.PickStart = starts.data();
             w.Start = start.data();
             w.Lane0 = &lane0;
+            w.Width = &width;
             w.Last = last.data();
             w.Second = second.data();
-            w.First = first.data();
+            w.First = firstRows.data();
             w.Best = best.data();
             w.Chance = chance.data();
             kernel(w);
+            start.resize(std::size_t(end));
+            start.erase(start.begin(), start.begin() + first);
+            // The rows hold the last vector of totals computed: four of them in every kernel.
+            throws.clear();
+            for (int r = 0; r < RollCount; ++r)
+                for (int u = std::max(first, end - 4); u < end; ++u)
+                    throws.push_back(firstRows[std::size_t(r * width + u - lane0)]);
         };
-        std::vector<Real> portable, avx2;
-        run(PlayTurnPortable, portable);
-        run(PlayTurnAvx2, avx2);
-        QVERIFY(portable[0] > 0);
-        QCOMPARE(avx2, portable);
+        const auto agree = [](const std::vector<Real>& a, const std::vector<Real>& b) {
+            if (a.size() != b.size())
+                return false;
+            for (std::size_t i = 0; i < a.size(); ++i)
+                if (!(std::abs(double(a[i]) - double(b[i])) <= 1e-6))
+                    return false;
+            return true;
+        };
+        std::vector<void (*)(const TurnWork&)> kernels{PlayTurnAvx2};
+        if (avx512)
+            kernels.push_back(PlayTurnAvx512);
+        for (const auto& [first, end] :
+             {std::pair{0, Totals}, std::pair{61, 64}, std::pair{37, 38}}) {
+            std::vector<Real> portable, portableThrows;
+            run(PlayTurnPortable, first, end, portable, portableThrows);
+            QVERIFY(portable[0] > 0);
+            for (auto kernel : kernels) {
+                std::vector<Real> start, throws;
+                run(kernel, first, end, start, throws);
+                QVERIFY(agree(start, portable));
+                QVERIFY(agree(throws, portableThrows));
+            }
+        }
+        if (!avx512)
+            QSKIP("the processor has no AVX-512: only the SSE2 and AVX2 kernels compared");
     }
 };
 

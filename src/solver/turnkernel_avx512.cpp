@@ -1,0 +1,6 @@
+// Compiled with -mavx512f and called only when the processor has it (see perfectplay.cpp).
+#include "turnkernel.h"
+
+#define TURN_KERNEL PlayTurnAvx512
+#define VECTOR_BYTES 64
+#include "turnkernel.inc"
