@@ -330,9 +330,7 @@ struct PerfectPlay::Solver {
             ssize_t(bytes)) {
             // The file changed under the game after it was checked: no answer is better
             // than a wrong one.
-            std::fprintf(stderr, "%s\n",
-                         SystemError("cannot read any more", Play.stored_->Path).c_str());
-            std::abort();
+            throw ReadFailure(SystemError("cannot read any more", Play.stored_->Path));
         }
         return read;
     }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,12 @@ public:
                                                    std::string& error);
     // Whether the values are read from a file (Load) rather than held in memory.
     bool Stored() const { return stored_ != nullptr; }
+    // Thrown by Moves of a stored table when its file can no longer be read as it was
+    // checked (cut short under the game): no answer rather than a wrong one.
+    class ReadFailure : public std::runtime_error {
+    public:
+        using std::runtime_error::runtime_error;
+    };
 
     ~PerfectPlay();
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <mutex>
 
 AdviceSource::~AdviceSource() {
     Wait();
@@ -62,14 +63,54 @@ QString AdviceSource::StoredTablePath() {
                            QStringLiteral("/../share/quobble/perfect-play.table"));
 }
 
+namespace {
+
+// The stored table's moves, and should its file fail under the game (cut short after it was
+// checked), the moves of a table computed there and then: a wait of a second or two once,
+// never a wrong answer. Asked from the GUI thread and the review's worker alike.
+class StoredMoves {
+public:
+    explicit StoredMoves(std::shared_ptr<const PerfectPlay> stored)
+        : stored_(std::move(stored)) {}
+
+    std::vector<PerfectMove> operator()(const SeatSituation& situation) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            if (!computed_) {
+                try {
+                    return stored_->Moves(situation);
+                } catch (const PerfectPlay::ReadFailure& failure) {
+                    std::fprintf(stderr,
+                                 "quobble: the stored table of perfect play failed (%s); "
+                                 "the advice is computed instead\n",
+                                 failure.what());
+                    std::fflush(stderr);
+                    computed_ =
+                        PerfectPlay::Build(PerfectPlay::Rules::Quobble,
+                                           int(std::max(1u, std::thread::hardware_concurrency())));
+                }
+            }
+        }
+        return computed_->Moves(situation);
+    }
+
+private:
+    std::shared_ptr<const PerfectPlay> stored_;
+    std::shared_ptr<const PerfectPlay> computed_; // set once, under the lock
+    std::mutex mutex_;
+};
+
+} // namespace
+
 std::unique_ptr<const Adviser> AdviceSource::Load(const QString& path, std::string& error) {
     std::shared_ptr<const PerfectPlay> table = PerfectPlay::Load(
         QFile::encodeName(path).toStdString(), PerfectPlay::Rules::Quobble, error);
     if (!table)
         return nullptr;
     const std::size_t bytes = table->MemoryBytes();
+    auto moves = std::make_shared<StoredMoves>(std::move(table));
     return std::make_unique<const Adviser>(
-        [table](const SeatSituation& situation) { return table->Moves(situation); }, bytes);
+        [moves](const SeatSituation& situation) { return (*moves)(situation); }, bytes);
 }
 
 std::unique_ptr<const Adviser> AdviceSource::Compute(int threads) {

@@ -252,6 +252,8 @@ void TfrmStart::sbtOKMouseUp() {
     auto* window = new TfrmGame(game_, dialogs_);
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->SetComputerDelay(computerDelay_);
+    if (adviceSource_)
+        window->SetAdviceSource(*adviceSource_);
     connect(window, &TfrmGame::returnToStart, this, &TfrmStart::ReturnFromGame);
     frmGame_ = window;
     game_.SetView(window);
@@ -286,7 +288,7 @@ void TfrmStart::ShowReview() {
         return;
     if (!pnlReview)
         pnlReview = new ReviewPanel(recordShelf_,
-                                    reviewSource_ ? *reviewSource_ : AdviceSource::Shared(), this);
+                                    adviceSource_ ? *adviceSource_ : AdviceSource::Shared(), this);
     pnlReview->Open();
 }
 

@@ -43,9 +43,9 @@ public:
     void SetComputerDelay(int milliseconds) { computerDelay_ = milliseconds; }
     // Where the review finds the newest game's record; null: there is none.
     void SetRecordShelf(RecordShelf* shelf) { recordShelf_ = shelf; }
-    // Where the review's table of perfect play comes from (the program's shared one unless
-    // a test puts its own).
-    void SetReviewSource(AdviceSource& source) { reviewSource_ = &source; }
+    // Where the table of perfect play behind the review and the advice of every game window
+    // it opens comes from (the program's shared one unless a test puts its own).
+    void SetAdviceSource(AdviceSource& source) { adviceSource_ = &source; }
     // A right click on the picture: the review of the newest game, on a panel of its own.
     // Made on first use, so a player who never asks sees the window as it always was.
     void ShowReview();
@@ -79,7 +79,7 @@ private:
     QPointer<TfrmGame> frmGame_;
     int computerDelay_ = 100;
     RecordShelf* recordShelf_ = nullptr;
-    AdviceSource* reviewSource_ = nullptr;
+    AdviceSource* adviceSource_ = nullptr;
     QWidget* imgBack = nullptr;
     ReviewPanel* pnlReview = nullptr;
 

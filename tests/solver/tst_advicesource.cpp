@@ -170,6 +170,25 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("computed instead")), qPrintable(text));
     }
 
+    // A table cut short under the running game after it was checked: the next advice is
+    // the computed one, said once on standard error, and the game goes on.
+    // Regression: the game stopped with abort().
+    void tableCutShortUnderTheGameIsComputedInstead() {
+        const QString path = QDir(dir_.path()).filePath("cut.table");
+        QVERIFY(QFile::copy(good_, path));
+        StandardError err;
+        AdviceSource source(Computing(), Reading(path));
+        const Adviser* adviser = source.Request();
+        QVERIFY(adviser);
+        QVERIFY(QFile::resize(path, 4096)); // the values are gone; the header stays
+        const QStringList advice = AdviceOf(*adviser);
+        QCOMPARE(advice, AdviceOf(*Computing()()));
+        QCOMPARE(AdviceOf(*adviser), advice);
+        const QString text = err.Text();
+        QCOMPARE(text.count(QLatin1Char('\n')), 1);
+        QVERIFY2(text.contains(QStringLiteral("failed")) && text.contains(path), qPrintable(text));
+    }
+
     // Without a loader (a program that stores nothing) the source computes, silently.
     void withoutStoredTableItComputes() {
         StandardError err;

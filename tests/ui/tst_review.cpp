@@ -56,7 +56,7 @@ class tst_Review : public QObject {
             });
             start = std::make_unique<TfrmStart>(game, table, dialogs);
             start->SetRecordShelf(&shelf);
-            start->SetReviewSource(*source);
+            start->SetAdviceSource(*source);
             start->show();
         }
         ~Start() {

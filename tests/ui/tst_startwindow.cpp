@@ -3,6 +3,7 @@
 #include "sheetchecks.h"
 #include "uifakes.h"
 
+#include "advicesource.h"
 #include "centerform.h"
 #include "game.h"
 #include "gamewindow.h"
@@ -36,6 +37,25 @@ class tst_StartWindow : public QObject {
         QString TakeNotice() override { return Table->TakeNotice(); }
     };
 
+    // An adviser whose every answer is the simplest legal move: throw, throw again holding
+    // nothing, or write the first open category.
+    static std::unique_ptr<const Adviser> StandInAdviser() {
+        return std::make_unique<const Adviser>(
+            [](const SeatSituation& situation) {
+                PerfectMove move;
+                if (situation.ThrowsLeft == 0) {
+                    move.Action = PerfectMove::Write;
+                    for (int c = CategoryCount; c >= 1; --c)
+                        if (situation.Cells[std::size_t(c)] == -1)
+                            move.Category = c;
+                } else if (situation.ThrowsLeft < 3) {
+                    move.Action = PerfectMove::HoldAndThrow;
+                }
+                return std::vector<PerfectMove>{move};
+            },
+            0);
+    }
+
     struct App {
         SeededRandomSource random{2026};
         SilentPacer pacer;
@@ -44,12 +64,17 @@ class tst_StartWindow : public QObject {
         HighscoreTable table{storage};
         ForwardingSink sink;
         Game game{random, pacer};
+        // Advice ready at the first request, from a stand-in for the table: what the game
+        // windows do then never waits on a computation that ends at some moment or other.
+        AdviceSource advice{[] { return std::unique_ptr<const Adviser>(); },
+                            [](std::string&) { return StandInAdviser(); }};
         std::unique_ptr<TfrmStart> start;
 
         App() {
             sink.Table = &table;
             game.SetHighscores(&sink);
             start = std::make_unique<TfrmStart>(game, table, dialogs);
+            start->SetAdviceSource(advice);
             start->SetComputerDelay(0);
             start->show();
         }
