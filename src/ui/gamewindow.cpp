@@ -9,11 +9,13 @@
 #include "flatbutton.h"
 #include "fonts.h"
 #include "game.h"
+#include "keyboardmarks.h"
 #include "layout.h"
 #include "textlabel.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QToolTip>
 
@@ -114,6 +116,7 @@ TfrmGame::TfrmGame(Game& game, Dialogs& dialogs, QWidget* parent)
                              FlatButton::Trigger::LeftReleaseInside, pnlBack);
     sbtDice->setObjectName(QStringLiteral("sbtDice"));
     sbtDice->setGeometry(420, 384, 69, 21);
+    sbtDice->setFocusPolicy(Qt::NoFocus); // its key is Space, wherever the focus is
     connect(sbtDice, &FlatButton::activated, this, &TfrmGame::sbtDiceClick);
     BuildScoreSheet();
     lblPlayerName = TextLabel(pnlBack, QStringLiteral("lblPlayerName"), QStringLiteral("Spieler:"),
@@ -126,7 +129,15 @@ TfrmGame::TfrmGame(Game& game, Dialogs& dialogs, QWidget* parent)
                             FlatButton::Trigger::LeftReleaseInside, pnlBack);
     sbtEnd->setObjectName(QStringLiteral("sbtEnd"));
     sbtEnd->setGeometry(296, 264, 197, 21);
+    sbtEnd->setFocusPolicy(Qt::NoFocus); // its key is Escape
     connect(sbtEnd, &FlatButton::activated, this, &TfrmGame::sbtEndClick);
+    selectionMark_ = new MarkFrame(MarkFrame::Look::Raised, pnlBack);
+    selectionMark_->setObjectName(QStringLiteral("selectionMark"));
+    // The mouse takes over: the selection goes with its mark.
+    connect(&KeyboardMarks::Instance(), &KeyboardMarks::changed, this, [this](bool shown) {
+        if (!shown)
+            SetSelection(0);
+    });
 
     // The source of the blank die: outside the window, never seen.
     auto* imgClear = new QLabel(this);
@@ -213,6 +224,7 @@ void TfrmGame::RepaintThrowsLeft() {
 }
 
 void TfrmGame::ShowPlayerAndRound(const QString& name, int round) {
+    SetSelection(0); // a new turn
     lblPlayerName->setText(QStringLiteral("Spieler: ") + name);
     FitToText(lblPlayerName);
     lblRoundNum->setText(QStringLiteral("Runde: %1").arg(round));
@@ -264,7 +276,18 @@ void TfrmGame::DisarmComputerTurn() {
 }
 
 void TfrmGame::AnnounceWinner(const QString& text) {
+    // From here the game takes no more input: what is pressed or clicked during the pause
+    // after the message is dropped, and so is what the window system still holds for
+    // this window once it has gone.
+    gameOver_ = true;
+    SetSelection(0);
+    qApp->installEventFilter(this);
     dialogs_.ShowWinner(this, text);
+    // The pause shows the final columns where the box stood, also on a screen that keeps
+    // what a closed window covered until its owner paints: painted now and handed to the
+    // window system before the pause blocks.
+    repaint();
+    QGuiApplication::sync();
 }
 
 void TfrmGame::ReportError(const QString& message) {
@@ -311,7 +334,8 @@ void TfrmGame::tmrCompTimer() {
     ComputerPlayer(game_).PlayTurn();
     if (!handingBack_)
         QCoreApplication::processEvents(QEventLoop::X11ExcludeTimers);
-    qApp->removeEventFilter(this);
+    if (!gameOver_) // the end of the game keeps dropping input
+        qApp->removeEventFilter(this);
     computerPlaying_ = false;
 }
 
@@ -354,19 +378,33 @@ void TfrmGame::closeEvent(QCloseEvent* event) {
         sbtEndClick();
 }
 
-QString TfrmGame::PreviewText(int player, int category) const {
-    // Only for the person whose turn it is, after a throw, on a category still open.
+bool TfrmGame::ClickWouldWrite(int player, int category) const {
+    // What PlaceScore accepts: after a throw, an open category or a Quobble cell at 50.
     const int seat = game_.CurrPlayer;
-    if (player != seat || seat < 1 || seat > SeatCount || !game_.Players[seat].Human ||
-        game_.Dice[1].Value < 1 || !game_.CategoryOpen(category))
+    if (player != seat || seat < 1 || seat > SeatCount || game_.Round > LastRound ||
+        game_.Dice[1].Value < 1 || category < 1 || category > CategoryCount)
+        return false;
+    const qint32 cell = game_.Sheets[seat].Category(category);
+    return cell == -1 || (category == Category::Quobble && cell == QuobblePoints);
+}
+
+QString TfrmGame::PreviewText(int player, int category) const {
+    // Only for the person whose turn it is, after a throw, on a cell a click would write.
+    if (!ClickWouldWrite(player, category) || !game_.Players[game_.CurrPlayer].Human)
         return {};
+    // A Quobble cell at 50 takes dice without five of a kind too: the turn is used, the
+    // cell stays.
+    if (!game_.CategoryOpen(category))
+        return QStringLiteral("Zug ohne Eintrag – bleibt bei 50 Punkten");
     const int points = game_.CategoryValue(category);
     return points == 1 ? QStringLiteral("Jetzt eintragen: 1 Punkt")
                        : QStringLiteral("Jetzt eintragen: %1 Punkte").arg(points);
 }
 
 bool TfrmGame::eventFilter(QObject* watched, QEvent* event) {
-    if (computerPlaying_ && !handingBack_ && IsInputForThisWindow(watched, event)) {
+    // The hand-back's own close request passes.
+    const bool handBack = handingBack_ && event->type() == QEvent::Close;
+    if ((computerPlaying_ || gameOver_) && !handBack && IsInputForThisWindow(watched, event)) {
         event->ignore();
         return true;
     }
@@ -379,4 +417,107 @@ bool TfrmGame::eventFilter(QObject* watched, QEvent* event) {
             QToolTip::hideText();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// --- The keys ---
+
+bool TfrmGame::PersonsTurn() const {
+    const int seat = game_.CurrPlayer;
+    return isVisible() && !gameOver_ && !handingBack_ && !computerPlaying_ && !tmrComp.isActive() &&
+           seat >= 1 && seat <= SeatCount && game_.Round <= LastRound && game_.Players[seat].Human;
+}
+
+void TfrmGame::SetSelection(int category) {
+    selected_ = category;
+    if (category == 0) {
+        selectionMark_->Place({});
+        if (QWidget* focused = focusWidget())
+            focused->clearFocus();
+        return;
+    }
+    QLabel* cell = cells[game_.CurrPlayer][CellOfCategory(category)];
+    // Around the cell's box, in the dark strips between the boxes.
+    selectionMark_->Place(QRect(cell->pos() + Layout::CellBoxOffset - QPoint(1, 1),
+                                Layout::CellBoxSize + QSize(2, 2)));
+    // The focus follows, for a screen reader.
+    cell->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrmGame::MoveSelection(int step) {
+    const int seat = game_.CurrPlayer;
+    int category = selected_;
+    for (int tries = 0; tries < CategoryCount; ++tries) {
+        if (category == 0)
+            category = step > 0 ? 1 : CategoryCount;
+        else
+            category = (category - 1 + step + CategoryCount) % CategoryCount + 1;
+        if (ClickWouldWrite(seat, category)) {
+            SetSelection(category);
+            return;
+        }
+    }
+}
+
+void TfrmGame::ShowSelectionTip() {
+    if (selected_ == 0)
+        return;
+    QLabel* cell = cells[game_.CurrPlayer][CellOfCategory(selected_)];
+    const QString text = PreviewText(game_.CurrPlayer, selected_);
+    QToolTip::showText(cell->mapToGlobal(QPoint(cell->width() / 2, cell->height())), text, cell);
+}
+
+void TfrmGame::keyPressEvent(QKeyEvent* event) {
+    // Keys out of turn are dropped, as clicks are.
+    if (!PersonsTurn()) {
+        event->accept();
+        return;
+    }
+    const int key = event->key();
+    const bool moves = key == Qt::Key_Up || key == Qt::Key_Down;
+    const Qt::KeyboardModifiers modifiers =
+        event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    const bool digit = key >= Qt::Key_1 && key <= Qt::Key_5;
+    const bool known = moves || digit || key == Qt::Key_Space || key == Qt::Key_Return ||
+                       key == Qt::Key_Enter || key == Qt::Key_Escape || key == Qt::Key_Question;
+    if (!known || modifiers != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    // A key held down moves the selection on, but acts only once.
+    if (event->isAutoRepeat() && !moves)
+        return;
+    KeyboardMarks::Instance().Show();
+    if (moves) {
+        MoveSelection(key == Qt::Key_Down ? 1 : -1);
+    } else if (digit) {
+        imgDClick(key - Qt::Key_0);
+    } else if (key == Qt::Key_Space) {
+        if (sbtDice->isVisible())
+            sbtDiceClick();
+    } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (selected_ != 0)
+            scoreCellClick(game_.CurrPlayer, selected_);
+    } else if (key == Qt::Key_Escape) {
+        if (sbtEnd->isVisible())
+            sbtEndClick();
+    }
+}
+
+void TfrmGame::keyReleaseEvent(QKeyEvent* event) {
+    // A tooltip goes with any key's press and release, so the keys' tooltips come up once
+    // the key is released.
+    const int key = event->key();
+    if (event->isAutoRepeat() || !PersonsTurn() || !KeyboardMarks::Instance().Shown()) {
+        QWidget::keyReleaseEvent(event);
+        return;
+    }
+    if (key == Qt::Key_Up || key == Qt::Key_Down)
+        ShowSelectionTip();
+    else if (key == Qt::Key_Question)
+        adviceTip_->ShowAt(mapToGlobal(
+            selected_ != 0 ? cells[game_.CurrPlayer][CellOfCategory(selected_)]->geometry().center()
+                           : Layout::TrayPos + QPoint(110, 10)));
+    else
+        QWidget::keyReleaseEvent(event);
 }

@@ -321,6 +321,15 @@ private slots:
         table.game.Sheets[1].Category(Category::Two) = 4;
         QCOMPARE(tip("lblP1Two"), QString()); // used already
         QCOMPARE(tip("lblP1Points"), QString());
+
+        // Regression: a Quobble cell at 50 showed no tooltip with dice that are no five of a
+        // kind, though a click there is taken and uses up the turn.
+        table.game.Sheets[1].Category(Category::Quobble) = 50;
+        QCOMPARE(tip("lblP1Quobble"), QStringLiteral("Zug ohne Eintrag – bleibt bei 50 Punkten"));
+        table.Throw({4, 4, 4, 1, 1}); // five sixes
+        QCOMPARE(tip("lblP1Quobble"), QStringLiteral("Jetzt eintragen: 150 Punkte"));
+        table.game.Sheets[1].Category(Category::Quobble) = 0;
+        QCOMPARE(tip("lblP1Quobble"), QString()); // crossed out: nothing to take
     }
 
     // Regression: clicks made while a computer seat played were queued during its pauses

@@ -1,0 +1,351 @@
+#include "fakes.h"
+#include "uifakes.h"
+
+#include "advicesource.h"
+#include "game.h"
+#include "gamewindow.h"
+#include "keyboardmarks.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolTip>
+
+#include <stdexcept>
+
+// Keys as the keyboard sends them: through the window system to the window that has the
+// focus, which hands them to its focused control.
+namespace Keys {
+
+inline QString TextOf(int key) {
+    if (key == Qt::Key_Return)
+        return QStringLiteral("\r");
+    if (key == Qt::Key_Escape)
+        return QStringLiteral("\x1b");
+    if (key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde)
+        return QString(QChar(key)).toLower();
+    return {};
+}
+
+// One press and release; a key held down sends `repeats` more of both, marked as repeats.
+inline void Tap(QWidget* window, int key, Qt::KeyboardModifiers modifiers = {}, int repeats = 0) {
+    QWindow* handle = window->window()->windowHandle();
+    Q_ASSERT(handle);
+    const QString text = TextOf(key);
+    QTest::simulateEvent(handle, true, key, modifiers, text, false);
+    for (int k = 0; k < repeats; ++k) {
+        QTest::simulateEvent(handle, false, key, modifiers, text, true);
+        QTest::simulateEvent(handle, true, key, modifiers, text, true);
+    }
+    QTest::simulateEvent(handle, false, key, modifiers, text, false);
+}
+
+// A key pressed while the program is busy: it waits until the program reads its input
+// again.
+inline void Queue(QWidget* window, int key) {
+    QWindow* handle = window->window()->windowHandle();
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+        QCoreApplication::postEvent(handle, new QKeyEvent(type, key, Qt::NoModifier, TextOf(key)));
+}
+
+} // namespace Keys
+
+// The game played from the keyboard: Space throws, 1 to 5 hold, Up and Down select a cell
+// that a click could write, Return writes it, Escape asks to end the game, "?" shows the
+// best move. Keys act where a click would, once, and never out of turn.
+class tst_Keys : public QObject {
+    Q_OBJECT
+
+    struct Table {
+        ScriptedRandom random;
+        SilentPacer pacer;
+        ScriptedDialogs dialogs;
+        Game game{random, pacer};
+        TfrmGame window{game, dialogs};
+
+        explicit Table(const char* kinds = "HHHH") {
+            KeyboardMarks::Instance().Hide();
+            SeatPlayers(game, kinds);
+            window.SetComputerDelay(0);
+            game.SetView(&window);
+            window.show();
+            window.activateWindow();
+            game.NewGame();
+        }
+        ~Table() { QToolTip::hideText(); }
+        QWidget* Find(const QString& name) const {
+            auto* widget = window.findChild<QWidget*>(name);
+            if (!widget)
+                qFatal("no control %s", qPrintable(name));
+            return widget;
+        }
+        void Key(int key, int repeats = 0) { Keys::Tap(&window, key, {}, repeats); }
+        void Throw(std::vector<int> steps) {
+            random.Script(steps);
+            Key(Qt::Key_Space);
+        }
+        QRect Mark() const {
+            const QWidget* mark = Find("selectionMark");
+            return mark->isVisible() ? mark->geometry() : QRect();
+        }
+        // Every seat has written all but Chance: the game ends after four more turns.
+        void NearTheEnd() {
+            for (int seat = 1; seat <= SeatCount; ++seat) {
+                for (int category = 1; category < Category::Chance; ++category)
+                    game.Sheets[seat].Category(category) = category <= 6 ? 3 * category : 0;
+                game.ShowPlayerColumn(seat);
+            }
+            game.Round = 13;
+        }
+    };
+
+    static QString TipText() { return QToolTip::isVisible() ? QToolTip::text() : QString(); }
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::German)); }
+
+    void aTurnByKeys() {
+        Table table;
+        // Before the first throw neither a die nor a cell takes anything.
+        table.Key(Qt::Key_1);
+        table.Key(Qt::Key_Down);
+        table.Key(Qt::Key_Return);
+        QCOMPARE(table.window.SelectedCategory(), 0);
+        QCOMPARE(table.Mark(), QRect());
+        QCOMPARE(table.game.ThrowsLeft, 3);
+        QCOMPARE(DiceString(table.game), QStringLiteral("00000"));
+
+        table.Throw({2, 2, 2, 5, 5});
+        QCOMPARE(table.game.ThrowsLeft, 2);
+        table.Key(Qt::Key_2);
+        table.Key(Qt::Key_4);
+        table.Key(Qt::Key_2);
+        QVERIFY(!table.game.Dice[2].Held);
+        QVERIFY(table.game.Dice[4].Held);
+
+        // The selection runs over the cells a click would write, round the column.
+        table.game.Sheets[1].Category(Category::Chance) = 20;
+        table.game.Sheets[1].Category(Category::One) = 0;
+        table.Key(Qt::Key_Down);
+        QCOMPARE(table.window.SelectedCategory(), int(Category::Two));
+        // Around the cell's box, in the strips between the boxes.
+        QCOMPARE(table.Mark(), QRect(105, 66, 33, 17));
+        QCOMPARE(TipText(), QStringLiteral("Jetzt eintragen: 6 Punkte"));
+        table.Key(Qt::Key_Up);
+        QCOMPARE(table.window.SelectedCategory(), int(Category::Quobble)); // past the top
+        QCOMPARE(TipText(), QStringLiteral("Jetzt eintragen: 0 Punkte"));
+        table.Key(Qt::Key_Up);
+        QCOMPARE(table.window.SelectedCategory(), int(Category::BigStreet));
+        table.Key(Qt::Key_Down, 2); // held down: moves on with each repeat
+        QCOMPARE(table.window.SelectedCategory(), int(Category::Three));
+        table.Key(Qt::Key_Up, 3);
+        QCOMPARE(table.window.SelectedCategory(), int(Category::SmallStreet));
+        table.Key(Qt::Key_Up);
+        QCOMPARE(table.window.SelectedCategory(), int(Category::FullHouse));
+
+        table.Key(Qt::Key_Return);
+        QCOMPARE(table.game.Sheets[1].Category(Category::FullHouse), 25);
+        QCOMPARE(table.game.CurrPlayer, 2);
+        QCOMPARE(table.window.SelectedCategory(), 0); // a new turn selects nothing
+        QCOMPARE(table.Mark(), QRect());
+        table.Throw({1, 1, 1, 1, 1});
+        table.Key(Qt::Key_Down);
+        QCOMPARE(table.Mark(), QRect(145, 46, 33, 17)); // seat 2's column
+    }
+
+    // The cell of a Quobble at 50 is among those a click would write.
+    void selectionTakesAQuobbleAtFifty() {
+        Table table;
+        for (int category = 1; category <= CategoryCount; ++category)
+            table.game.Sheets[1].Category(category) = 0;
+        table.game.Sheets[1].Category(Category::Quobble) = 50;
+        table.Throw({1, 2, 3, 4, 6});
+        table.Key(Qt::Key_Down);
+        QCOMPARE(table.window.SelectedCategory(), int(Category::Quobble));
+        QCOMPARE(TipText(), QStringLiteral("Zug ohne Eintrag – bleibt bei 50 Punkten"));
+        table.Key(Qt::Key_Return);
+        QCOMPARE(table.game.Sheets[1].Category(Category::Quobble), 50);
+        QCOMPARE(table.game.CurrPlayer, 2);
+    }
+
+    void throwsOnlyWhileAClickWould() {
+        Table table;
+        table.Throw({1, 1, 1, 1, 1});
+        table.Throw({1, 1, 1, 1, 1});
+        table.Throw({1, 1, 1, 1, 1});
+        QCOMPARE(table.game.ThrowsLeft, 0);
+        table.Key(Qt::Key_Space);
+        QCOMPARE(table.random.Overruns, 0);
+        table.Key(Qt::Key_5); // a hold still toggles, as a click does
+        QVERIFY(table.game.Dice[5].Held);
+    }
+
+    void heldKeyActsOnce_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Space throws once") << int(Qt::Key_Space);
+        QTest::newRow("a digit toggles once") << int(Qt::Key_3);
+        QTest::newRow("Escape asks once") << int(Qt::Key_Escape);
+    }
+    // A key held down sends repeats: none of them acts again.
+    void heldKeyActsOnce() {
+        QFETCH(int, key);
+        Table table;
+        if (key != Qt::Key_Space)
+            table.Throw({2, 2, 2, 5, 5});
+        table.random.Script({1, 1, 1, 1, 1, 1, 1, 1, 1, 1});
+        table.Key(key, 3);
+        switch (key) {
+        case Qt::Key_Space:
+            QCOMPARE(table.game.ThrowsLeft, 2);
+            break;
+        case Qt::Key_3:
+            QVERIFY(table.game.Dice[3].Held);
+            break;
+        default:
+            QCOMPARE(table.dialogs.Shown, QStringList{"abandon?"});
+        }
+    }
+
+    void escapeAsksBeforeEnding() {
+        Table table;
+        QSignalSpy handBack(&table.window, &TfrmGame::returnToStart);
+        table.Key(Qt::Key_Escape);
+        QCOMPARE(table.dialogs.Shown, QStringList{"abandon?"});
+        QCOMPARE(handBack.count(), 0);
+        table.dialogs.AbandonAnswer = true;
+        table.Key(Qt::Key_Escape);
+        QCOMPARE(handBack.count(), 1);
+    }
+
+    // Keys during a computer's turn, and during the wait before it, are dropped as clicks
+    // are: also those the window system holds until the turn is over.
+    void keysOutOfTurnAreDropped() {
+        Table table("HCHH");
+        table.window.SetComputerDelay(3600 * 1000); // the computer waits until let go
+        table.Throw({1, 2, 3, 4, 6});
+        table.Key(Qt::Key_Up); // Chance
+        table.Key(Qt::Key_Return);
+        QCOMPARE(table.game.CurrPlayer, 2);
+        QVERIFY(table.window.ComputerTurnPending());
+        for (int key : {Qt::Key_Space, Qt::Key_1, Qt::Key_Down, Qt::Key_Return, Qt::Key_Escape})
+            table.Key(key);
+        QCOMPARE(table.dialogs.Shown, QStringList());
+        QCOMPARE(table.game.ThrowsLeft, 3);
+
+        table.pacer.During = [&] {
+            for (int key : {Qt::Key_Space, Qt::Key_Down, Qt::Key_Return, Qt::Key_Escape})
+                Keys::Queue(&table.window, key);
+        };
+        table.random.Script({1, 2, 3, 4, 6}); // the computer writes its street at once
+        table.random.Script({3, 3, 3, 3, 3}); // what a throw after its turn would draw
+        table.window.SetComputerDelay(0);
+        QTRY_COMPARE(table.game.CurrPlayer, 3);
+        QCoreApplication::processEvents();
+        QCOMPARE(table.dialogs.Shown, QStringList());
+        QCOMPARE(table.game.ThrowsLeft, 3);
+        QCOMPARE(DiceString(table.game), QStringLiteral("00000"));
+        QCOMPARE(table.window.SelectedCategory(), 0);
+        table.Key(Qt::Key_Space); // seat 3's own key acts
+        QCOMPARE(DiceString(table.game), QStringLiteral("33333"));
+    }
+
+    // Regression of the game's end: once the winner is named, keys pressed during the
+    // pause after the message are dropped, never acted on by the table.
+    void keysAfterTheWinnerAreDropped() {
+        Table table;
+        QSignalSpy handBack(&table.window, &TfrmGame::returnToStart);
+        table.NearTheEnd();
+        for (int seat = 1; seat <= SeatCount; ++seat) {
+            table.Throw({6, 6, 6, 6, 6});
+            table.Key(Qt::Key_Down); // Chance, the one cell left
+            if (seat == SeatCount)
+                table.pacer.During = [&] {
+                    for (int key : {Qt::Key_Space, Qt::Key_1, Qt::Key_Return, Qt::Key_Escape})
+                        Keys::Queue(&table.window, key);
+                };
+            table.Key(Qt::Key_Return);
+        }
+        QCOMPARE(table.game.Round, int(RoundGameOver));
+        QCOMPARE(handBack.count(), 1);
+        const int reseeds = table.random.Reseeds; // every press of "Würfeln" reseeds
+        QCoreApplication::processEvents();
+        QCOMPARE(table.dialogs.Shown.size(), 1);
+        QVERIFY(table.dialogs.Shown.first().startsWith("winner "));
+        QCOMPARE(table.random.Reseeds, reseeds);
+        QCOMPARE(handBack.count(), 1);
+    }
+
+    // The mouse takes over at once: the mark goes, and so does the selection, so a later
+    // Return writes nothing that is no longer shown.
+    void mouseTakesTheMarksAway() {
+        Table table;
+        table.Throw({2, 2, 2, 5, 5});
+        table.Key(Qt::Key_Down);
+        QVERIFY(table.Mark().isValid());
+        QVERIFY(KeyboardMarks::Instance().Shown());
+        QTest::mouseClick(table.Find("imgD2"), Qt::LeftButton);
+        QVERIFY(table.game.Dice[2].Held);
+        QVERIFY(!KeyboardMarks::Instance().Shown());
+        QCOMPARE(table.Mark(), QRect());
+        QCOMPARE(table.window.SelectedCategory(), 0);
+        table.Key(Qt::Key_Return);
+        QCOMPARE(table.game.CurrPlayer, 1);
+        // Keys and clicks mixed: each acts once, in the order they came.
+        table.Key(Qt::Key_2);
+        QVERIFY(!table.game.Dice[2].Held);
+        QTest::mouseClick(table.Find("imgD2"), Qt::LeftButton);
+        table.Key(Qt::Key_Space);
+        QVERIFY(table.game.Dice[2].Held);
+        QCOMPARE(table.game.ThrowsLeft, 1);
+        QTest::mouseClick(table.Find("lblP1Six"), Qt::LeftButton);
+        QCOMPARE(table.game.CurrPlayer, 2);
+    }
+
+    // The mark in the game's palette: the raised frame of a flat button under the pointer,
+    // light above and left, shadow below and right, each line one whole pixel.
+    void markIsTheRaisedFrame() {
+        Table table;
+        table.Throw({2, 2, 2, 5, 5});
+        const QImage before = table.window.grab().toImage();
+        table.Key(Qt::Key_Down);
+        const QRect mark = table.Mark();
+        const QImage shot = table.window.grab().toImage();
+        const QColor light(255, 255, 255), shadow(128, 128, 128);
+        for (int x = mark.left(); x < mark.right(); ++x) {
+            QCOMPARE(shot.pixelColor(x, mark.top()), light);
+            if (x > mark.left())
+                QCOMPARE(shot.pixelColor(x, mark.bottom()), shadow);
+        }
+        for (int y = mark.top() + 1; y < mark.bottom(); ++y) {
+            QCOMPARE(shot.pixelColor(mark.left(), y), light);
+            QCOMPARE(shot.pixelColor(mark.right(), y), shadow);
+        }
+        // Nothing else changes: not the cell's box inside the ring, nor anything around.
+        const QRect inside = mark.adjusted(1, 1, -1, -1);
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (!mark.contains(x, y) || inside.contains(x, y))
+                    QVERIFY2(shot.pixel(x, y) == before.pixel(x, y),
+                             qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+    }
+
+    // "?" shows what a right click shows.
+    void questionMarkShowsTheBestMove() {
+        AdviceSource failing(
+            []() -> std::unique_ptr<const Adviser> { throw std::runtime_error("no table"); });
+        Table table;
+        table.window.SetAdviceSource(failing);
+        table.Throw({2, 2, 2, 5, 5});
+        Keys::Tap(&table.window, Qt::Key_Question, Qt::ShiftModifier);
+        QCOMPARE(TipText(), QStringLiteral("Bester Zug wird berechnet …"));
+        failing.Wait();
+        Keys::Tap(&table.window, Qt::Key_Question, Qt::ShiftModifier);
+        QCOMPARE(TipText(), QStringLiteral("Bester Zug: kann nicht berechnet werden"));
+        QCOMPARE(table.game.ThrowsLeft, 2); // it changes nothing
+    }
+};
+
+QTEST_MAIN(tst_Keys)
+#include "tst_keys.moc"
