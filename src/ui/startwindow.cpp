@@ -9,12 +9,15 @@
 #include "game.h"
 #include "gamewindow.h"
 #include "highscores.h"
+#include "keyboardmarks.h"
 #include "layout.h"
 #include "shape.h"
 #include "storageerror.h"
 #include "textlabel.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -81,10 +84,10 @@ TfrmStart::TfrmStart(Game& game, HighscoreTable& highscores, Dialogs& dialogs, Q
     imgBack->setGeometry(QRect(QPoint(0, 0), Layout::StartWindowSize));
 
     // The menu lies under the panels: a panel that shows covers it.
-    auto* sbtNew = MenuButton(this, "sbtNew", QStringLiteral("Neues Spiel"), {100, 92, 117, 21});
-    auto* sbtHighscore =
+    sbtNew = MenuButton(this, "sbtNew", QStringLiteral("Neues Spiel"), {100, 92, 117, 21});
+    sbtHighscore =
         MenuButton(this, "sbtHighscore", QStringLiteral("Highscore"), {100, 116, 117, 21});
-    auto* sbtEnd = MenuButton(this, "sbtEnd", QStringLiteral("Beenden"), {100, 140, 117, 21});
+    sbtEnd = MenuButton(this, "sbtEnd", QStringLiteral("Beenden"), {100, 140, 117, 21});
     connect(sbtNew, &FlatButton::activated, this, &TfrmStart::ShowNewGamePanel);
     connect(sbtHighscore, &FlatButton::activated, this, &TfrmStart::ShowHighscores);
     connect(sbtEnd, &FlatButton::activated, this, &TfrmStart::endRequested);
@@ -92,6 +95,14 @@ TfrmStart::TfrmStart(Game& game, HighscoreTable& highscores, Dialogs& dialogs, Q
     BuildNewGamePanel();
     BuildHighscorePanel();
     FormCreate();
+
+    // The keys: this window sees each key before the control that has the focus.
+    installEventFilter(this);
+    for (QWidget* control : findChildren<QWidget*>())
+        control->installEventFilter(this);
+    sbtNew->setFocus(Qt::OtherFocusReason); // unmarked until a key is pressed
+    connect(qApp, &QApplication::focusChanged, this, &TfrmStart::PlaceFocusMark);
+    connect(&KeyboardMarks::Instance(), &KeyboardMarks::changed, this, &TfrmStart::PlaceFocusMark);
 }
 
 TfrmStart::~TfrmStart() {
@@ -115,6 +126,7 @@ void TfrmStart::BuildNewGamePanel() {
         auto* frame = new Shape(Shape::Fill::Black, pnlNewGame);
         frame->setObjectName(QStringLiteral("Shape%1").arg(seat));
         frame->setGeometry(48, rowY, 201, 21);
+        nameFrames[seat] = frame;
 
         shpP[seat] =
             new Shape(seat == 1 ? Shape::Fill::CrossHatch : Shape::Fill::Empty, pnlNewGame);
@@ -159,10 +171,12 @@ void TfrmStart::BuildNewGamePanel() {
     for (int seat = 1; seat < SeatCount; ++seat)
         setTabOrder(edtName[seat], edtName[seat + 1]);
 
-    auto* sbtCancel =
+    sbtCancel =
         MenuButton(pnlNewGame, "sbtCancel", QStringLiteral("Abbrechen"), {120, 264, 81, 21});
-    auto* sbtOK = MenuButton(pnlNewGame, "sbtOK", QStringLiteral("OK"), {208, 264, 41, 21});
-    connect(sbtCancel, &FlatButton::activated, pnlNewGame, &QWidget::hide);
+    sbtOK = MenuButton(pnlNewGame, "sbtOK", QStringLiteral("OK"), {208, 264, 41, 21});
+    connect(sbtCancel, &FlatButton::activated, this, &TfrmStart::HideNewGamePanel);
+    focusMark_ = new MarkFrame(MarkFrame::Look::White, pnlNewGame);
+    focusMark_->setObjectName(QStringLiteral("focusMark"));
     connect(sbtOK, &FlatButton::activated, this, &TfrmStart::sbtOKMouseUp);
 }
 
@@ -184,11 +198,12 @@ void TfrmStart::BuildHighscorePanel() {
         lblS[place]->setAlignment(Qt::AlignRight | Qt::AlignTop);
         lblS[place]->move(ScoreRightEdge - lblS[place]->width(), top);
     }
-    auto* clear = MenuButton(pnlHighscore, "SpeedButton2", QStringLiteral("Highscore löschen"),
-                             {12, 260, 133, 21});
-    auto* ok = MenuButton(pnlHighscore, "SpeedButton1", QStringLiteral("OK"), {180, 260, 61, 21});
-    connect(clear, &FlatButton::activated, this, &TfrmStart::SpeedButton2MouseUp);
-    connect(ok, &FlatButton::activated, pnlHighscore, &QWidget::hide);
+    SpeedButton2 = MenuButton(pnlHighscore, "SpeedButton2", QStringLiteral("Highscore löschen"),
+                              {12, 260, 133, 21});
+    SpeedButton1 =
+        MenuButton(pnlHighscore, "SpeedButton1", QStringLiteral("OK"), {180, 260, 61, 21});
+    connect(SpeedButton2, &FlatButton::activated, this, &TfrmStart::SpeedButton2MouseUp);
+    connect(SpeedButton1, &FlatButton::activated, this, &TfrmStart::HideHighscorePanel);
 }
 
 void TfrmStart::FormCreate() {
@@ -225,6 +240,22 @@ void TfrmStart::ShowNewGamePanel() {
         game_.Players[seat].Human = false;
     pnlNewGame->show();
     pnlNewGame->raise();
+    // Opened by a key, the keys go on in the panel; opened by the mouse, nothing in it is
+    // marked or takes the typing, as the panel was designed.
+    if (KeyboardMarks::Instance().Shown())
+        edtName[1]->setFocus(Qt::TabFocusReason);
+    else
+        pnlNewGame->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrmStart::HideNewGamePanel() {
+    pnlNewGame->hide();
+    sbtNew->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrmStart::HideHighscorePanel() {
+    pnlHighscore->hide();
+    sbtHighscore->setFocus(Qt::OtherFocusReason);
 }
 
 void TfrmStart::shpMouseUp(int seat) {
@@ -253,7 +284,7 @@ void TfrmStart::sbtOKMouseUp() {
     CenterForm(window);
     window->show();
     game_.NewGame();
-    pnlNewGame->hide();
+    HideNewGamePanel();
     hide();
 }
 
@@ -269,7 +300,9 @@ void TfrmStart::ReturnFromGame() {
     }
     pnlNewGame->hide();
     pnlHighscore->hide();
+    sbtNew->setFocus(Qt::OtherFocusReason);
     show();
+    activateWindow();
 }
 
 void TfrmStart::ShowHighscores() {
@@ -287,6 +320,10 @@ void TfrmStart::ShowHighscores() {
     }
     pnlHighscore->show();
     pnlHighscore->raise();
+    if (KeyboardMarks::Instance().Shown())
+        SpeedButton1->setFocus(Qt::TabFocusReason);
+    else
+        pnlHighscore->setFocus(Qt::OtherFocusReason);
 }
 
 void TfrmStart::SpeedButton2MouseUp() {
@@ -299,4 +336,125 @@ void TfrmStart::closeEvent(QCloseEvent* event) {
     // A close request from the window system means "Beenden".
     event->accept();
     emit endRequested();
+}
+
+// --- The keys ---
+
+QList<QWidget*> TfrmStart::KeyControls() const {
+    if (pnlNewGame->isVisible()) {
+        QList<QWidget*> controls{edtName[1]};
+        for (int seat = 2; seat <= SeatCount; ++seat) {
+            controls << shpP[seat];
+            if (edtName[seat]->isEnabled())
+                controls << edtName[seat];
+        }
+        return controls << sbtCancel << sbtOK;
+    }
+    if (pnlHighscore->isVisible())
+        return {SpeedButton2, SpeedButton1};
+    return {sbtNew, sbtHighscore, sbtEnd};
+}
+
+QWidget* TfrmStart::FirstKeyControl() const {
+    if (pnlNewGame->isVisible())
+        return edtName[1];
+    if (pnlHighscore->isVisible())
+        return SpeedButton1;
+    return sbtNew;
+}
+
+void TfrmStart::MoveFocus(int step) {
+    const QList<QWidget*> controls = KeyControls();
+    const int at = controls.indexOf(focusWidget());
+    QWidget* next = FirstKeyControl();
+    if (KeyboardMarks::Instance().Shown() && at >= 0)
+        next = controls[(at + step + controls.size()) % controls.size()];
+    KeyboardMarks::Instance().Show();
+    next->setFocus(step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    PlaceFocusMark();
+}
+
+void TfrmStart::PlaceFocusMark() {
+    QRect mark;
+    QWidget* focus = focusWidget();
+    if (KeyboardMarks::Instance().Shown() && pnlNewGame->isVisible()) {
+        for (int seat = 1; seat <= SeatCount; ++seat) {
+            if (focus == shpP[seat])
+                mark = shpP[seat]->geometry().adjusted(-2, -2, 2, 2);
+            else if (focus == edtName[seat])
+                mark = nameFrames[seat]->geometry();
+        }
+    }
+    focusMark_->Place(mark);
+}
+
+bool TfrmStart::OnKey(QKeyEvent* event) {
+    const int key = event->key();
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const bool menu = !pnlNewGame->isVisible() && !pnlHighscore->isVisible();
+    const bool forward = key == Qt::Key_Tab && modifiers == Qt::NoModifier;
+    const bool backward =
+        key == Qt::Key_Backtab || (key == Qt::Key_Tab && modifiers == Qt::ShiftModifier);
+    const bool arrow =
+        menu && modifiers == Qt::NoModifier && (key == Qt::Key_Up || key == Qt::Key_Down);
+    if (forward || backward || arrow) {
+        MoveFocus(forward || key == Qt::Key_Down ? 1 : -1);
+        return true;
+    }
+    if (modifiers != Qt::NoModifier)
+        return false;
+    QWidget* focus = focusWidget();
+    // A focused button of what shows acts itself on Space and Return; one that a panel
+    // covers acts on nothing.
+    const bool button = qobject_cast<FlatButton*>(focus) != nullptr;
+    const bool buttonShown = button && KeyControls().contains(focus);
+    const bool repeat = event->isAutoRepeat();
+    switch (key) {
+    case Qt::Key_Escape:
+        if (menu)
+            return false;
+        if (!repeat) {
+            KeyboardMarks::Instance().Show();
+            if (pnlNewGame->isVisible())
+                HideNewGamePanel();
+            else
+                HideHighscorePanel();
+        }
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (buttonShown)
+            return false;
+        if (!repeat && !menu) {
+            KeyboardMarks::Instance().Show();
+            if (pnlNewGame->isVisible())
+                sbtOKMouseUp();
+            else
+                HideHighscorePanel();
+        }
+        return true;
+    case Qt::Key_Space:
+        for (int seat = 2; seat <= SeatCount; ++seat) {
+            if (focus == shpP[seat]) {
+                if (!repeat) {
+                    KeyboardMarks::Instance().Show();
+                    shpMouseUp(seat);
+                }
+                return true;
+            }
+        }
+        return button && !buttonShown; // a name field takes its blank
+    default:
+        return false;
+    }
+}
+
+bool TfrmStart::eventFilter(QObject* watched, QEvent* event) {
+    // Each key once, as it reaches the focused control (or the window, with no focus).
+    if (event->type() == QEvent::KeyPress && isVisible()) {
+        QWidget* target = focusWidget() ? focusWidget() : this;
+        if (watched == target && OnKey(static_cast<QKeyEvent*>(event)))
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }

@@ -15,6 +15,8 @@ class Dialogs;
 class FlatButton;
 class Game;
 class HighscoreTable;
+class MarkFrame;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class Shape;
@@ -45,6 +47,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Runs one operation on the high-score store. A store error ends it there and is
@@ -60,6 +63,21 @@ private:
     // The "Highscore löschen" button: empties the table and shows it again.
     void SpeedButton2MouseUp();
     void ReturnFromGame();
+    void HideNewGamePanel();
+    void HideHighscorePanel();
+
+    // --- The keys ---
+    // The controls the keys move over, in reading order: the open panel's, else the menu's.
+    // A name field of a computer seat is left out.
+    QList<QWidget*> KeyControls() const;
+    // Where the first key puts the focus: "Neues Spiel", the first name field, or the
+    // high-score panel's "OK" (never "Highscore löschen", which only acts on purpose).
+    QWidget* FirstKeyControl() const;
+    // One key for this window, before its focused control sees it; true when it was taken.
+    bool OnKey(QKeyEvent* event);
+    void MoveFocus(int step);
+    // The frame around the focused seat box or name field while the keys' marks show.
+    void PlaceFocusMark();
 
     Game& game_;
     HighscoreTable& highscores_;
@@ -67,10 +85,19 @@ private:
     QPointer<TfrmGame> frmGame_;
     int computerDelay_ = 100;
 
+    FlatButton* sbtNew = nullptr;
+    FlatButton* sbtHighscore = nullptr;
+    FlatButton* sbtEnd = nullptr;
+    FlatButton* sbtCancel = nullptr;
+    FlatButton* sbtOK = nullptr;
+    FlatButton* SpeedButton1 = nullptr; // "OK" of the high-score panel
+    FlatButton* SpeedButton2 = nullptr; // "Highscore löschen"
+    MarkFrame* focusMark_ = nullptr;
     BevelPanel* pnlNewGame = nullptr;
     BevelPanel* pnlHighscore = nullptr;
     std::array<QLineEdit*, SeatCount + 1> edtName{}; // the name fields, by seat
     std::array<Shape*, SeatCount + 1> shpP{};        // the seat-kind boxes, by seat
+    std::array<Shape*, SeatCount + 1> nameFrames{};  // the frames around the name fields
     std::array<QLabel*, HighscorePlaces + 1> lblH{}; // the high-score names, by place
     std::array<QLabel*, HighscorePlaces + 1> lblS{}; // and their points
 };

@@ -277,11 +277,16 @@ private slots:
         QVERIFY(!table.Find("sbtDice")->isVisible());
         QVERIFY(!table.Find("sbtEnd")->isVisible());
         QVERIFY(table.window.ComputerTurnPending());
-        // Each computer seat plays in its own timer event, never inside the one before.
+        // Each computer seat plays in its own timer event, never inside the one before. The
+        // timer fires when the test says so, however busy the machine is.
+        table.window.SetComputerDelay(3600 * 1000);
+        auto* timer = table.window.findChild<QTimer*>("tmrComp");
         table.random.Script({1, 2, 3, 4, 6, 1, 2, 3, 4, 6}); // a street each
-        QTRY_COMPARE(table.game.CurrPlayer, 3);
+        QMetaObject::invokeMethod(timer, "timeout");
+        QCOMPARE(table.game.CurrPlayer, 3);
         QVERIFY(table.window.ComputerTurnPending());
-        QTRY_COMPARE(table.game.CurrPlayer, 4);
+        QMetaObject::invokeMethod(timer, "timeout");
+        QCOMPARE(table.game.CurrPlayer, 4);
         QVERIFY(!table.window.ComputerTurnPending());
         QVERIFY(table.Find("sbtDice")->isVisible());
         QVERIFY(table.Find("sbtEnd")->isVisible());

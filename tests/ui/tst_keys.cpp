@@ -1,14 +1,22 @@
 #include "fakes.h"
 #include "uifakes.h"
 
+#include "memorystorage.h"
+
 #include "advicesource.h"
 #include "game.h"
 #include "gamewindow.h"
+#include "highscores.h"
 #include "keyboardmarks.h"
+#include "random.h"
+#include "shape.h"
+#include "startwindow.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolTip>
@@ -101,10 +109,220 @@ class tst_Keys : public QObject {
         }
     };
 
+    // The start window with its panels, and the game windows it opens.
+    struct Start {
+        SeededRandomSource random{2026};
+        SilentPacer pacer;
+        ScriptedDialogs dialogs;
+        MemoryStorage storage;
+        HighscoreTable table{storage};
+        Game game{random, pacer};
+        std::unique_ptr<TfrmStart> start;
+
+        Start() {
+            KeyboardMarks::Instance().Hide();
+            game.SetHighscores(&table);
+            start = std::make_unique<TfrmStart>(game, table, dialogs);
+            start->SetComputerDelay(0);
+            start->show();
+            start->activateWindow();
+        }
+        template <typename T = QWidget>
+        T* Find(const QString& name) const {
+            auto* widget = start->findChild<T*>(name);
+            if (!widget)
+                qFatal("no control %s", qPrintable(name));
+            return widget;
+        }
+        // A key for the window that shows: the game's while a game runs.
+        void Key(int key, Qt::KeyboardModifiers modifiers = {}) {
+            QWidget* window = start->frmGame() ? static_cast<QWidget*>(start->frmGame())
+                                               : static_cast<QWidget*>(start.get());
+            Keys::Tap(window, key, modifiers);
+        }
+        QString Focus() const {
+            QWidget* focus = start->focusWidget();
+            return focus ? focus->objectName() : QString();
+        }
+        // Whether a flat button shows its frame: its top line light.
+        bool Framed(const QString& name) const {
+            return Find(name)->grab().toImage().pixelColor(5, 0) == QColor(255, 255, 255);
+        }
+        QRect Mark() const {
+            const QWidget* mark = Find("focusMark");
+            return mark->isVisible() ? mark->geometry() : QRect();
+        }
+    };
+
     static QString TipText() { return QToolTip::isVisible() ? QToolTip::text() : QString(); }
 
 private slots:
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::German)); }
+    void initTestCase() {
+        QLocale::setDefault(QLocale(QLocale::German));
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+
+    void menuByKeys() {
+        Start app;
+        QSignalSpy end(app.start.get(), &TfrmStart::endRequested);
+        QVERIFY(!app.Framed("sbtNew")); // nothing marked before a key
+        app.Key(Qt::Key_Down);          // the first key marks "Neues Spiel"
+        QCOMPARE(app.Focus(), QStringLiteral("sbtNew"));
+        QTRY_VERIFY(app.Framed("sbtNew")); // once the window system has activated it
+        app.Key(Qt::Key_Down);
+        QCOMPARE(app.Focus(), QStringLiteral("sbtHighscore"));
+        QVERIFY(app.Framed("sbtHighscore"));
+        QVERIFY(!app.Framed("sbtNew"));
+        app.Key(Qt::Key_Tab);
+        QCOMPARE(app.Focus(), QStringLiteral("sbtEnd"));
+        app.Key(Qt::Key_Down);
+        QCOMPARE(app.Focus(), QStringLiteral("sbtNew")); // round the menu
+        app.Key(Qt::Key_Up);
+        QCOMPARE(app.Focus(), QStringLiteral("sbtEnd"));
+        app.Key(Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(app.Focus(), QStringLiteral("sbtHighscore"));
+        app.Key(Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(app.Focus(), QStringLiteral("sbtNew"));
+
+        // The mouse takes the mark away; the next key starts again at "Neues Spiel".
+        app.Key(Qt::Key_Up);
+        QTest::mouseMove(app.start->windowHandle(), QPoint(20, 20)); // over no button
+        QVERIFY(!KeyboardMarks::Instance().Shown());
+        QVERIFY(!app.Framed("sbtEnd"));
+        app.Key(Qt::Key_Tab);
+        QCOMPARE(app.Focus(), QStringLiteral("sbtNew"));
+
+        app.Key(Qt::Key_Up);
+        app.Key(Qt::Key_Escape); // not a key of the menu
+        QCOMPARE(end.count(), 0);
+        app.Key(Qt::Key_Space);
+        QCOMPARE(end.count(), 1);
+    }
+
+    void newGamePanelByKeys() {
+        Start app;
+        app.Key(Qt::Key_Return); // the focus starts on "Neues Spiel"
+        QVERIFY(app.Find("pnlNewGame")->isVisible());
+        QCOMPARE(app.Focus(), QStringLiteral("edtName1"));
+        QCOMPARE(app.Mark(), QRect(48, 80, 201, 21)); // the name field's frame
+        // Reading order; the names of computer seats are left out.
+        const QStringList order{"shpP2", "shpP3", "shpP4", "sbtCancel", "sbtOK", "edtName1"};
+        for (const QString& name : order) {
+            app.Key(Qt::Key_Tab);
+            QCOMPARE(app.Focus(), name);
+        }
+        app.Key(Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(app.Focus(), QStringLiteral("sbtOK"));
+        app.Key(Qt::Key_Down); // the arrows are the menu's
+        QCOMPARE(app.Focus(), QStringLiteral("sbtOK"));
+
+        for (int k = 0; k < 4; ++k)
+            app.Key(Qt::Key_Tab); // edtName1, shpP2, shpP3, shpP4
+        QCOMPARE(app.Focus(), QStringLiteral("shpP4"));
+        QCOMPARE(app.Mark(), QRect(18, 166, 17, 17)); // around the box
+        app.Key(Qt::Key_Space);
+        QCOMPARE(app.Find<Shape>("shpP4")->CurrentFill(), Shape::Fill::CrossHatch);
+        QVERIFY(app.game.Players[4].Human);
+        app.Key(Qt::Key_Tab);
+        QCOMPARE(app.Focus(), QStringLiteral("edtName4"));
+        auto* name = app.Find<QLineEdit>("edtName4");
+        QCOMPARE(name->selectedText(), QStringLiteral("Spieler 4")); // typing replaces it
+        QTest::keyClicks(name, "Anna Maria");
+        QCOMPARE(name->text(), QStringLiteral("Anna Maria")); // Space types a blank here
+
+        // Escape is "Abbrechen"; the panel opens again with its defaults.
+        app.Key(Qt::Key_Escape);
+        QVERIFY(!app.Find("pnlNewGame")->isVisible());
+        QCOMPARE(app.Focus(), QStringLiteral("sbtNew"));
+        app.Key(Qt::Key_Space);
+        QCOMPARE(app.Find<QLineEdit>("edtName4")->text(), QStringLiteral("Spieler 4"));
+        QVERIFY(!app.game.Players[4].Human);
+
+        // Return is "OK", with its check.
+        app.Find<QLineEdit>("edtName1")->clear();
+        app.Key(Qt::Key_Return);
+        QCOMPARE(app.dialogs.Shown, QStringList{"missing name"});
+        QVERIFY(app.Find("pnlNewGame")->isVisible());
+        QTest::keyClicks(app.Find("edtName1"), "Bert");
+        app.Key(Qt::Key_Return);
+        QVERIFY(app.start->frmGame());
+        QCOMPARE(app.game.Players[1].Name, QStringLiteral("Bert"));
+        QVERIFY(!app.start->isVisible());
+    }
+
+    // Opened by the mouse, the panel marks nothing; Return is "OK" all the same.
+    void panelOpenedByTheMouse() {
+        Start app;
+        QTest::mouseClick(app.Find("sbtNew"), Qt::LeftButton);
+        QVERIFY(app.Find("pnlNewGame")->isVisible());
+        QCOMPARE(app.Mark(), QRect());
+        QVERIFY(!app.Find("edtName1")->hasFocus());
+        app.Key(Qt::Key_Space); // lands on nothing: the menu button under the panel stays
+        QVERIFY(app.Find("pnlNewGame")->isVisible());
+        app.Key(Qt::Key_Tab);
+        QCOMPARE(app.Focus(), QStringLiteral("edtName1"));
+        app.Key(Qt::Key_Return);
+        QVERIFY(app.start->frmGame());
+    }
+
+    void highscorePanelByKeys() {
+        Start app;
+        app.table.AddHighscore(187, QStringLiteral("Anna"));
+        app.Key(Qt::Key_Down);
+        app.Key(Qt::Key_Down);
+        app.Key(Qt::Key_Return);
+        QVERIFY(app.Find("pnlHighscore")->isVisible());
+        QCOMPARE(app.Focus(), QStringLiteral("SpeedButton1")); // "OK", never "löschen"
+        app.Key(Qt::Key_Return);
+        QVERIFY(!app.Find("pnlHighscore")->isVisible());
+        QCOMPARE(app.Focus(), QStringLiteral("sbtHighscore"));
+        app.Key(Qt::Key_Space);
+        app.Key(Qt::Key_Escape);
+        QVERIFY(!app.Find("pnlHighscore")->isVisible());
+        QCOMPARE(app.table.HScore[1].Name, QStringLiteral("Anna"));
+
+        // "Highscore löschen" only with its own focus, by Space or Return.
+        app.Key(Qt::Key_Return);
+        app.Key(Qt::Key_Tab);
+        QCOMPARE(app.Focus(), QStringLiteral("SpeedButton2"));
+        QVERIFY(app.Framed("SpeedButton2"));
+        app.Key(Qt::Key_Space);
+        QVERIFY(app.Find("pnlHighscore")->isVisible());
+        QCOMPARE(app.table.HScore[1].Name, QStringLiteral("Quobble"));
+        QCOMPARE(app.Find<QLabel>("lblH1")->text(), QStringLiteral("Quobble"));
+    }
+
+    // One person against three computer seats, from the menu to the high-score table,
+    // with no mouse at all.
+    void wholeGameByKeys() {
+        Start app;
+        app.Key(Qt::Key_Return); // "Neues Spiel"
+        app.Key(Qt::Key_Return); // "OK"
+        QPointer<TfrmGame> window = app.start->frmGame();
+        QVERIFY(window);
+        int turns = 0;
+        while (app.start->frmGame() && turns < 20) {
+            while (app.start->frmGame() && app.start->frmGame()->ComputerTurnPending())
+                QCoreApplication::processEvents();
+            if (!app.start->frmGame())
+                break;
+            ++turns;
+            app.Key(Qt::Key_Space);
+            app.Key(Qt::Key_Down);
+            app.Key(Qt::Key_Return);
+        }
+        QCOMPARE(turns, 13);
+        QVERIFY(app.start->isVisible());
+        QCOMPARE(app.dialogs.Shown.size(), 1);
+        QVERIFY(app.dialogs.Shown.first().startsWith("winner "));
+        QCOMPARE(app.table.HScore[1].Name, QStringLiteral("Spieler 1"));
+        QCOMPARE(app.table.HScore[1].Score, app.game.Sheets[1][Cell::Points]);
+        // Back on the start window, the keys go on there, from "Neues Spiel".
+        QCOMPARE(app.Focus(), QStringLiteral("sbtNew"));
+        QTRY_VERIFY(app.Framed("sbtNew")); // once the window system has activated it
+        app.Key(Qt::Key_Down);
+        QCOMPARE(app.Focus(), QStringLiteral("sbtHighscore"));
+    }
 
     void aTurnByKeys() {
         Table table;
