@@ -1,5 +1,6 @@
 #include "gamewindow.h"
 
+#include "accessibility.h"
 #include "advicesource.h"
 #include "advicetip.h"
 #include "artwork.h"
@@ -59,12 +60,17 @@ QLabel* Picture(QWidget* parent, const char* name, const QPixmap& pixmap, QPoint
 
 constexpr int RoundRightEdge = 488;
 
+QString PointsText(int points) {
+    return points == 1 ? QStringLiteral("1 Punkt") : QStringLiteral("%1 Punkte").arg(points);
+}
+
 } // namespace
 
 TfrmGame::TfrmGame(Game& game, Dialogs& dialogs, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
     , game_(game)
     , dialogs_(dialogs) {
+    Accessibility::Install();
     setObjectName(QStringLiteral("frmGame"));
     setWindowTitle(QStringLiteral("Quobble"));
     setWindowIcon(Artwork::WindowIcon());
@@ -103,11 +109,12 @@ TfrmGame::TfrmGame(Game& game, Dialogs& dialogs, QWidget* parent)
     }
     for (int k = 1; k <= DiceCount; ++k) {
         imgD[k] = new ClickLabel(pnlBack);
+        Accessibility::SetRole(imgD[k], QAccessible::CheckBox); // before anything is asked
         imgD[k]->setObjectName(QStringLiteral("imgD%1").arg(k));
         imgD[k]->setGeometry(QRect(Layout::DiePos(k), Layout::DieSize));
         imgD[k]->setCursor(Qt::PointingHandCursor);
-        imgD[k]->setAccessibleName(QStringLiteral("Würfel %1").arg(k));
-        imgD[k]->setAccessibleDescription(QStringLiteral("Würfel %1: nicht geworfen").arg(k));
+        imgD[k]->setAccessibleName(QStringLiteral("Würfel %1: nicht geworfen").arg(k));
+        Accessibility::SetChecked(imgD[k], false);
         connect(imgD[k], &ClickLabel::clicked, this, [this, k] { imgDClick(k); });
     }
     lblChances = TextLabel(pnlBack, QStringLiteral("lblChances"), QStringLiteral("Versuche: 3"),
@@ -163,6 +170,7 @@ void TfrmGame::BuildScoreSheet() {
             QLabel* label;
             if (IsCategoryCell(cell)) {
                 auto* clickable = new ClickLabel(pnlBack);
+                Accessibility::SetRole(clickable, QAccessible::Button);
                 clickable->setCursor(Qt::PointingHandCursor);
                 const int category = CategoryOfCell(cell);
                 connect(clickable, &ClickLabel::clicked, this,
@@ -185,8 +193,6 @@ void TfrmGame::BuildScoreSheet() {
             palette.setColor(QPalette::WindowText, Qt::white);
             label->setPalette(palette);
             label->setText(QStringLiteral("#"));
-            label->setAccessibleName(
-                QStringLiteral("Spieler %1, %2").arg(seat).arg(QString::fromUtf8(Captions[cell])));
             cells[seat][cell] = label;
         }
     }
@@ -200,13 +206,48 @@ void TfrmGame::FormCreate() {
 // --- What the rules show ---
 
 void TfrmGame::ShowColumn(int player, const TScoreSheet& sheet) {
+    // A column shown again for the seat whose turn it is, after a throw, is a write: it is
+    // told, and so is a Quobble at 50 that takes the turn and stays.
+    const bool write = player == game_.CurrPlayer && game_.Dice[1].Value >= 1 && shown_[player];
+    QString written;
     for (int cell = 1; cell <= CellCount; ++cell) {
         const qint32 value = sheet[cell];
         const bool open = IsCategoryCell(cell) && value < 0;
-        QLabel* label = cells[player][cell];
-        label->setText(open ? QString() : QString::number(value));
-        label->setAccessibleDescription(label->accessibleName() + QStringLiteral(": ") +
-                                        (open ? QStringLiteral("offen") : label->text()));
+        cells[player][cell]->setText(open ? QString() : QString::number(value));
+        if (write && IsCategoryCell(cell) && value != shownSheets_[player][cell])
+            written = QStringLiteral("%1 trägt %2 ein: %3")
+                          .arg(game_.Players[player].Name, QString::fromUtf8(Captions[cell]),
+                               PointsText(value));
+    }
+    if (write)
+        Accessibility::Announce(
+            pnlBack, written.isEmpty() ? game_.Players[player].Name +
+                                             QStringLiteral(": Zug ohne Eintrag, Quobble bleibt "
+                                                            "bei 50 Punkten")
+                                       : written);
+    shownSheets_[player] = sheet;
+    shown_[player] = true;
+    NameCells(player);
+}
+
+void TfrmGame::NameCells(int player) {
+    const QString& name = game_.Players[player].Name;
+    for (int cell = 1; cell <= CellCount; ++cell) {
+        QString text = QStringLiteral("%1, %2: ").arg(name, QString::fromUtf8(Captions[cell]));
+        if (cell == Cell::AllT)
+            text = QStringLiteral("%1, gesamt oben: ").arg(name);
+        else if (cell == Cell::AllB)
+            text = QStringLiteral("%1, gesamt unten: ").arg(name);
+        const QString shown = cells[player][cell]->text();
+        text += shown.isEmpty() ? QStringLiteral("offen") : shown;
+        if (IsCategoryCell(cell) && game_.Players[player].Human) {
+            const int category = CategoryOfCell(cell);
+            if (ClickWouldWrite(player, category))
+                text += game_.CategoryOpen(category)
+                            ? QStringLiteral(", jetzt ") + PointsText(game_.CategoryValue(category))
+                            : QStringLiteral(", jetzt Zug ohne Eintrag");
+        }
+        cells[player][cell]->setAccessibleName(text);
     }
 }
 
@@ -217,6 +258,19 @@ void TfrmGame::RepaintWindow() {
 void TfrmGame::ShowThrowsLeft(int throwsLeft) {
     lblChances->setText(QStringLiteral("Würfe: %1").arg(throwsLeft));
     FitToText(lblChances);
+    const int seat = game_.CurrPlayer;
+    if (seat < 1 || seat > SeatCount)
+        return;
+    NameCells(seat); // what each cell would take now
+    if (throwsLeft < ThrowsPerTurn && game_.Dice[1].Value >= 1) {
+        QStringList faces;
+        for (int k = 1; k <= DiceCount; ++k)
+            faces << QString::number(game_.Dice[k].Value);
+        Accessibility::Announce(pnlBack,
+                                QStringLiteral("%1 würfelt: %2. Würfe: %3")
+                                    .arg(game_.Players[seat].Name, faces.join(QStringLiteral(", ")))
+                                    .arg(throwsLeft));
+    }
 }
 
 void TfrmGame::RepaintThrowsLeft() {
@@ -225,6 +279,16 @@ void TfrmGame::RepaintThrowsLeft() {
 
 void TfrmGame::ShowPlayerAndRound(const QString& name, int round) {
     SetSelection(0); // a new turn
+    const int seat = game_.CurrPlayer;
+    if (seat >= 1 && seat <= SeatCount) {
+        for (int player = 1; player <= SeatCount; ++player)
+            NameCells(player);
+        Accessibility::Announce(
+            pnlBack,
+            QStringLiteral("Runde %1: %2 ist am Zug%3")
+                .arg(round)
+                .arg(name, game_.Players[seat].Human ? QString() : QStringLiteral(" (Computer)")));
+    }
     lblPlayerName->setText(QStringLiteral("Spieler: ") + name);
     FitToText(lblPlayerName);
     lblRoundNum->setText(QStringLiteral("Runde: %1").arg(round));
@@ -234,27 +298,51 @@ void TfrmGame::ShowPlayerAndRound(const QString& name, int round) {
 void TfrmGame::ShowDie(int position, const TDie& die) {
     // A die not thrown shows nothing.
     ClickLabel* picture = imgD[position];
-    const QString name = picture->accessibleName();
+    Accessibility::SetChecked(picture, die.Value >= 1 && die.Held);
     if (die.Value < 1) {
         picture->clear();
-        picture->setAccessibleDescription(name + QStringLiteral(": nicht geworfen"));
+        picture->setAccessibleName(QStringLiteral("Würfel %1: nicht geworfen").arg(position));
         return;
     }
     picture->setPixmap(ImageList1[Artwork::DiePicture(die.Value, die.Held)]);
-    picture->setAccessibleDescription(
-        QStringLiteral("%1: %2%3")
-            .arg(name)
-            .arg(die.Value)
-            .arg(die.Held ? QStringLiteral(", gehalten") : QString()));
+    picture->setAccessibleName(QStringLiteral("Würfel %1: %2%3")
+                                   .arg(position)
+                                   .arg(die.Value)
+                                   .arg(die.Held ? QStringLiteral(", gehalten") : QString()));
+    if (die.Value == shownDice_[position].Value && die.Held != shownDice_[position].Held)
+        holdsChanged_ = true;
+    shownDice_[position] = die;
 }
 
 void TfrmGame::RepaintDie(int position) {
     imgD[position]->repaint();
+    // A hold toggled by the person.
+    if (std::exchange(holdsChanged_, false)) {
+        const TDie& die = shownDice_[position];
+        Accessibility::Announce(
+            pnlBack, QStringLiteral("Würfel %1: %2, %3")
+                         .arg(position)
+                         .arg(die.Value)
+                         .arg(die.Held ? QStringLiteral("gehalten") : QStringLiteral("frei")));
+    }
 }
 
 void TfrmGame::RepaintDice() {
     for (int k = 1; k <= DiceCount; ++k)
         imgD[k]->repaint();
+    // The computer's holds, step by step (a throw is told with the throws left).
+    if (std::exchange(holdsChanged_, false)) {
+        QStringList held;
+        for (int k = 1; k <= DiceCount; ++k)
+            if (shownDice_[k].Held)
+                held << QString::number(shownDice_[k].Value);
+        const int seat = game_.CurrPlayer;
+        const QString name = seat >= 1 && seat <= SeatCount ? game_.Players[seat].Name : QString();
+        Accessibility::Announce(
+            pnlBack, held.isEmpty()
+                         ? QStringLiteral("%1 hält keinen Würfel").arg(name)
+                         : QStringLiteral("%1 hält %2").arg(name, held.join(QStringLiteral(", "))));
+    }
 }
 
 void TfrmGame::MoveMarkers(int player) {
@@ -282,6 +370,7 @@ void TfrmGame::AnnounceWinner(const QString& text) {
     gameOver_ = true;
     SetSelection(0);
     qApp->installEventFilter(this);
+    Accessibility::Announce(pnlBack, text);
     dialogs_.ShowWinner(this, text);
     // The pause shows the final columns where the box stood, also on a screen that keeps
     // what a closed window covered until its owner paints: painted now and handed to the

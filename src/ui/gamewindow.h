@@ -87,6 +87,9 @@ private:
     void ShowSelectionTip();
     // Whether an event is mouse or key input (or a close request) for this window.
     bool IsInputForThisWindow(QObject* watched, QEvent* event) const;
+    // The score cells' names for a screen reader: seat, row, value, and during a person's
+    // turn what a click would write now.
+    void NameCells(int player);
     // Whether a click on the cell of this seat and category would be taken now.
     bool ClickWouldWrite(int player, int category) const;
     // What a click on a score cell would do now, for its tooltip; empty when it does nothing.
@@ -100,6 +103,11 @@ private:
     bool computerPlaying_ = false; // from the computer turn's timer event to its end
     bool gameOver_ = false;        // from the winner message on
     int selected_ = 0;
+    // What the screen shows, to tell a screen reader what changed.
+    std::array<TScoreSheet, SeatCount + 1> shownSheets_{};
+    std::array<bool, SeatCount + 1> shown_{};
+    std::array<TDie, DiceCount + 1> shownDice_{};
+    bool holdsChanged_ = false;
     MarkFrame* selectionMark_ = nullptr;
 
     BevelPanel* pnlBack = nullptr;

@@ -1,5 +1,6 @@
 #include "startwindow.h"
 
+#include "accessibility.h"
 #include "artwork.h"
 #include "bevelpanel.h"
 #include "centerform.h"
@@ -73,6 +74,7 @@ TfrmStart::TfrmStart(Game& game, HighscoreTable& highscores, Dialogs& dialogs, Q
     , game_(game)
     , highscores_(highscores)
     , dialogs_(dialogs) {
+    Accessibility::Install();
     setObjectName(QStringLiteral("frmStart"));
     setWindowTitle(QStringLiteral("Quobble"));
     setWindowIcon(Artwork::WindowIcon());
@@ -112,6 +114,7 @@ TfrmStart::~TfrmStart() {
 void TfrmStart::BuildNewGamePanel() {
     pnlNewGame = new BevelPanel(BevelPanel::Bevel::LoweredOuter, this);
     pnlNewGame->setObjectName(QStringLiteral("pnlNewGame"));
+    pnlNewGame->setAccessibleName(QStringLiteral("Neues Spiel"));
     pnlNewGame->setGeometry(PanelGeometry);
     pnlNewGame->hide();
 
@@ -130,9 +133,11 @@ void TfrmStart::BuildNewGamePanel() {
 
         shpP[seat] =
             new Shape(seat == 1 ? Shape::Fill::CrossHatch : Shape::Fill::Empty, pnlNewGame);
+        Accessibility::SetRole(shpP[seat], QAccessible::CheckBox);
         shpP[seat]->setObjectName(QStringLiteral("shpP%1").arg(seat));
         shpP[seat]->setGeometry(20, rowY + 4, 13, 13);
         shpP[seat]->setCursor(Qt::PointingHandCursor);
+        NameSeatBox(seat);
         if (seat > 1)
             connect(shpP[seat], &Shape::released, this, [this, seat] { shpMouseUp(seat); });
 
@@ -165,6 +170,7 @@ void TfrmStart::BuildNewGamePanel() {
         }
         edit->setPalette(palette);
         edit->setEnabled(seat == 1);
+        edit->setAccessibleName(QStringLiteral("Name von Spieler %1").arg(seat));
         edtName[seat] = edit;
     }
     // Tab order follows the seats.
@@ -183,6 +189,7 @@ void TfrmStart::BuildNewGamePanel() {
 void TfrmStart::BuildHighscorePanel() {
     pnlHighscore = new BevelPanel(BevelPanel::Bevel::LoweredOuter, this);
     pnlHighscore->setObjectName(QStringLiteral("pnlHighscore"));
+    pnlHighscore->setAccessibleName(QStringLiteral("Highscore"));
     pnlHighscore->setGeometry(PanelGeometry);
     pnlHighscore->hide();
 
@@ -238,6 +245,8 @@ void TfrmStart::ShowNewGamePanel() {
     game_.Players[1].Human = true;
     for (int seat = 2; seat <= SeatCount; ++seat)
         game_.Players[seat].Human = false;
+    for (int seat = 2; seat <= SeatCount; ++seat)
+        NameSeatBox(seat);
     pnlNewGame->show();
     pnlNewGame->raise();
     // Opened by a key, the keys go on in the panel; opened by the mouse, nothing in it is
@@ -263,6 +272,16 @@ void TfrmStart::shpMouseUp(int seat) {
     shpP[seat]->SetFill(human ? Shape::Fill::CrossHatch : Shape::Fill::Empty);
     game_.Players[seat].Human = human;
     edtName[seat]->setEnabled(human);
+    NameSeatBox(seat);
+}
+
+void TfrmStart::NameSeatBox(int seat) {
+    const bool human = shpP[seat]->CurrentFill() == Shape::Fill::CrossHatch;
+    shpP[seat]->setAccessibleName(
+        QStringLiteral("Spieler %1: %2")
+            .arg(seat)
+            .arg(human ? QStringLiteral("Mensch") : QStringLiteral("Computer")));
+    Accessibility::SetChecked(shpP[seat], human);
 }
 
 void TfrmStart::sbtOKMouseUp() {
@@ -317,6 +336,14 @@ void TfrmStart::ShowHighscores() {
         FitToText(lblH[place]);
         lblS[place]->setText(empty ? QString() : QString::number(highscores_.HScore[place].Score));
         FitToText(lblS[place]);
+        const int score = highscores_.HScore[place].Score;
+        lblH[place]->setAccessibleName(
+            empty ? QStringLiteral("Platz %1: leer").arg(place)
+                  : QStringLiteral("Platz %1: %2, %3")
+                        .arg(place)
+                        .arg(lblH[place]->text(), score == 1
+                                                      ? QStringLiteral("1 Punkt")
+                                                      : QStringLiteral("%1 Punkte").arg(score)));
     }
     pnlHighscore->show();
     pnlHighscore->raise();

@@ -59,6 +59,8 @@ private:
     void BuildHighscorePanel();
     // A seat-kind box released: seat 2, 3 or 4 turns from the computer to a person or back.
     void shpMouseUp(int seat);
+    // The seat box's name and state for a screen reader: "Spieler 2: Mensch" or "Computer".
+    void NameSeatBox(int seat);
     void sbtOKMouseUp();
     // The "Highscore löschen" button: empties the table and shows it again.
     void SpeedButton2MouseUp();

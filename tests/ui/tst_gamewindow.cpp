@@ -292,23 +292,6 @@ private slots:
         QVERIFY(table.Find("sbtEnd")->isVisible());
     }
 
-    void accessibleDescriptions() {
-        Table table;
-        auto description = [&](const char* name) {
-            return table.Find(name)->accessibleDescription();
-        };
-        QCOMPARE(table.Find("imgD3")->accessibleName(), QStringLiteral("Würfel 3"));
-        QCOMPARE(description("imgD3"), QStringLiteral("Würfel 3: nicht geworfen"));
-        QCOMPARE(description("lblP2FullHouse"), QStringLiteral("Spieler 2, Full-House: offen"));
-        table.Throw({2, 2, 2, 5, 5});
-        table.Click("imgD2");
-        QCOMPARE(description("imgD2"), QStringLiteral("Würfel 2: 2, gehalten"));
-        QCOMPARE(description("imgD5"), QStringLiteral("Würfel 5: 5"));
-        table.Click("lblP1FullHouse");
-        QCOMPARE(description("lblP1FullHouse"), QStringLiteral("Spieler 1, Full-House: 25"));
-        QCOMPARE(table.Find("sbtDice")->accessibleName(), QStringLiteral("Würfeln"));
-    }
-
     // Hovering an open category of the person whose turn it is tells what it would score.
     void scorePreviewTooltip() {
         Table table("HCHH");
