@@ -93,10 +93,14 @@ void SetChecked(QWidget* control, bool checked) {
 }
 
 void Announce(QWidget* carrier, const QString& text) {
-    // Sent also for a text told before (two equal throws): it is news again.
-    carrier->setAccessibleDescription(text);
-    QAccessibleEvent event(carrier, QAccessible::DescriptionChanged);
-    QAccessible::updateAccessibility(&event);
+    // Setting a new description sends its change; a text told before (two equal throws)
+    // is sent again, as it is news again.
+    if (carrier->accessibleDescription() != text) {
+        carrier->setAccessibleDescription(text);
+    } else {
+        QAccessibleEvent event(carrier, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&event);
+    }
     if (Listener())
         Listener()(carrier, text);
 }
