@@ -1,5 +1,7 @@
 #include "dialogs.h"
 
+#include "keyboardmarks.h"
+
 #include <QKeyEvent>
 #include <QMessageBox>
 
@@ -10,8 +12,10 @@ namespace {
 class DropRepeats : public QObject {
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
-            static_cast<QKeyEvent*>(event)->isAutoRepeat())
+        if (event->type() == QEvent::KeyPress &&
+            KeyboardMarks::Instance().IsRepeat(static_cast<QKeyEvent*>(event)))
+            return true;
+        if (event->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(event)->isAutoRepeat())
             return true;
         return QObject::eventFilter(watched, event);
     }

@@ -114,7 +114,7 @@ void FlatButton::keyPressEvent(QKeyEvent* event) {
         return;
     }
     // A key held down acts once.
-    if (event->isAutoRepeat())
+    if (KeyboardMarks::Instance().IsRepeat(event))
         return;
     KeyboardMarks::Instance().Show();
     emit activated();

@@ -574,7 +574,7 @@ void TfrmGame::keyPressEvent(QKeyEvent* event) {
     }
     event->accept();
     // A key held down moves the selection on, but acts only once.
-    if (event->isAutoRepeat() && !moves)
+    if (KeyboardMarks::Instance().IsRepeat(event) && !moves)
         return;
     KeyboardMarks::Instance().Show();
     if (moves) {

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -12,8 +13,14 @@ KeyboardMarks& KeyboardMarks::Instance() {
 
 KeyboardMarks::KeyboardMarks() {
     setObjectName(QStringLiteral("keyboardMarks"));
-    // Parented to the application, so it goes with it.
+    // Parented to the application, so it goes with it. It watches every key as it
+    // reaches a window, and the mouse while the marks show.
     setParent(QCoreApplication::instance());
+    qApp->installEventFilter(this);
+}
+
+bool KeyboardMarks::IsRepeat(const QKeyEvent* event) const {
+    return event->isAutoRepeat() || event == repeatPress_;
 }
 
 void KeyboardMarks::Show() {
@@ -21,7 +28,6 @@ void KeyboardMarks::Show() {
     if (shown_)
         return;
     shown_ = true;
-    qApp->installEventFilter(this);
     emit changed(true);
 }
 
@@ -29,11 +35,33 @@ void KeyboardMarks::Hide() {
     if (!shown_)
         return;
     shown_ = false;
-    qApp->removeEventFilter(this);
     emit changed(false);
 }
 
 bool KeyboardMarks::eventFilter(QObject* watched, QEvent* event) {
+    // Each key reaches its window once before the window hands it to a control, as the
+    // same event.
+    if (watched->isWindowType()) {
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            // X repeats a held key as a release and a press at the same moment.
+            const bool again = down_.contains(key->key()) ||
+                               (key->key() == lastRelease_ && key->timestamp() == releasedAt_);
+            repeatPress_ = again ? key : nullptr;
+            down_.insert(key->key());
+        } else if (event->type() == QEvent::KeyRelease) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            repeatPress_ = nullptr;
+            lastRelease_ = key->key();
+            releasedAt_ = key->timestamp();
+            if (!key->isAutoRepeat())
+                down_.remove(key->key());
+        }
+    } else if (event->type() == QEvent::ApplicationDeactivate) {
+        down_.clear(); // a release may go where this program does not see it
+    }
+    if (!shown_)
+        return QObject::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:

@@ -2,6 +2,9 @@
 
 #include <QObject>
 #include <QPointF>
+#include <QSet>
+
+class QKeyEvent;
 
 // Whether the keyboard's marks show: the focus frame of the start window's controls and the
 // selected score cell. They show from the first key a window acts on and go as soon as the
@@ -15,6 +18,10 @@ public:
     static KeyboardMarks& Instance();
 
     bool Shown() const { return shown_; }
+    // Whether a key press only repeats a key held down. The window system does not always
+    // mark such presses (X with detectable auto-repeat sends presses alone), so a press of
+    // a key that is already down counts as a repeat too.
+    bool IsRepeat(const QKeyEvent* event) const;
     // A key of the key map was pressed.
     void Show();
     void Hide();
@@ -30,6 +37,10 @@ private:
 
     bool shown_ = false;
     QPointF pointerAtShow_;
+    QSet<int> down_;                         // the keys pressed and not yet released
+    const QKeyEvent* repeatPress_ = nullptr; // the press now delivered, when it repeats
+    int lastRelease_ = 0;                    // the last key released, and when
+    quint64 releasedAt_ = 0;
 };
 
 #include <QWidget>

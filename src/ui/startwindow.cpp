@@ -255,11 +255,13 @@ void TfrmStart::ShowNewGamePanel() {
         edtName[1]->setFocus(Qt::TabFocusReason);
     else
         pnlNewGame->setFocus(Qt::OtherFocusReason);
+    PlaceFocusMark();
 }
 
 void TfrmStart::HideNewGamePanel() {
     pnlNewGame->hide();
     sbtNew->setFocus(Qt::OtherFocusReason);
+    PlaceFocusMark();
 }
 
 void TfrmStart::HideHighscorePanel() {
@@ -435,7 +437,7 @@ bool TfrmStart::OnKey(QKeyEvent* event) {
     // covers acts on nothing.
     const bool button = qobject_cast<FlatButton*>(focus) != nullptr;
     const bool buttonShown = button && KeyControls().contains(focus);
-    const bool repeat = event->isAutoRepeat();
+    const bool repeat = KeyboardMarks::Instance().IsRepeat(event);
     switch (key) {
     case Qt::Key_Escape:
         if (menu)

@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QToolTip>
 
+#include <future>
 #include <stdexcept>
 
 // Keys as the keyboard sends them: through the window system to the window that has the
@@ -37,17 +38,30 @@ inline QString TextOf(int key) {
     return {};
 }
 
+// The keyboard's clock: each key comes a little after the one before, as a person types.
+inline quint64 Later(quint64 step) {
+    static quint64 clock = 1000000;
+    return clock += step;
+}
+
+inline void Send(QWindow* handle, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers,
+                 bool repeat, quint64 at) {
+    QKeyEvent event(type, key, modifiers, TextOf(key), repeat);
+    event.setTimestamp(at);
+    QCoreApplication::sendEvent(handle, &event);
+}
+
 // One press and release; a key held down sends `repeats` more of both, marked as repeats.
 inline void Tap(QWidget* window, int key, Qt::KeyboardModifiers modifiers = {}, int repeats = 0) {
     QWindow* handle = window->window()->windowHandle();
     Q_ASSERT(handle);
-    const QString text = TextOf(key);
-    QTest::simulateEvent(handle, true, key, modifiers, text, false);
+    Send(handle, QEvent::KeyPress, key, modifiers, false, Later(100));
     for (int k = 0; k < repeats; ++k) {
-        QTest::simulateEvent(handle, false, key, modifiers, text, true);
-        QTest::simulateEvent(handle, true, key, modifiers, text, true);
+        const quint64 at = Later(30);
+        Send(handle, QEvent::KeyRelease, key, modifiers, true, at);
+        Send(handle, QEvent::KeyPress, key, modifiers, true, at);
     }
-    QTest::simulateEvent(handle, false, key, modifiers, text, false);
+    Send(handle, QEvent::KeyRelease, key, modifiers, false, Later(20));
 }
 
 // A key pressed while the program is busy: it waits until the program reads its input
@@ -72,6 +86,7 @@ class tst_Keys : public QObject {
         ScriptedDialogs dialogs;
         Game game{random, pacer};
         TfrmGame window{game, dialogs};
+        bool Active = false; // the window system made the window active, as it does on screen
 
         explicit Table(const char* kinds = "HHHH") {
             KeyboardMarks::Instance().Hide();
@@ -80,6 +95,7 @@ class tst_Keys : public QObject {
             game.SetView(&window);
             window.show();
             window.activateWindow();
+            Active = QTest::qWaitForWindowActive(&window);
             game.NewGame();
         }
         ~Table() { QToolTip::hideText(); }
@@ -118,6 +134,7 @@ class tst_Keys : public QObject {
         HighscoreTable table{storage};
         Game game{random, pacer};
         std::unique_ptr<TfrmStart> start;
+        bool Active = false;
 
         Start() {
             KeyboardMarks::Instance().Hide();
@@ -126,6 +143,7 @@ class tst_Keys : public QObject {
             start->SetComputerDelay(0);
             start->show();
             start->activateWindow();
+            Active = QTest::qWaitForWindowActive(start.get());
         }
         template <typename T = QWidget>
         T* Find(const QString& name) const {
@@ -164,6 +182,7 @@ private slots:
 
     void menuByKeys() {
         Start app;
+        QVERIFY(app.Active); // the marks belong to the active window
         QSignalSpy end(app.start.get(), &TfrmStart::endRequested);
         QVERIFY(!app.Framed("sbtNew")); // nothing marked before a key
         app.Key(Qt::Key_Down);          // the first key marks "Neues Spiel"
@@ -326,6 +345,7 @@ private slots:
 
     void aTurnByKeys() {
         Table table;
+        QVERIFY(table.Active);
         // Before the first throw neither a die nor a cell takes anything.
         table.Key(Qt::Key_1);
         table.Key(Qt::Key_Down);
@@ -424,6 +444,29 @@ private slots:
         default:
             QCOMPARE(table.dialogs.Shown, QStringList{"abandon?"});
         }
+    }
+
+    // Regression: under X a held key came as releases and presses of the same moment, not
+    // marked as repeats, and Space held down threw all three throws at once.
+    void heldKeyUnmarkedByTheWindowSystem() {
+        Table table;
+        QWindow* handle = table.window.windowHandle();
+        const quint64 start = Keys::Later(10000);
+        auto send = [&](QEvent::Type type, quint64 at) {
+            Keys::Send(handle, type, Qt::Key_Space, Qt::NoModifier, false, start + at);
+        };
+        table.random.Script({1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1});
+        send(QEvent::KeyPress, 1000);
+        for (quint64 at : {1500, 1540, 1580}) {
+            send(QEvent::KeyRelease, at);
+            send(QEvent::KeyPress, at);
+        }
+        send(QEvent::KeyRelease, 1600);
+        QCOMPARE(table.game.ThrowsLeft, 2);
+        // Two presses of their own throw twice.
+        send(QEvent::KeyPress, 2000);
+        send(QEvent::KeyRelease, 2050);
+        QCOMPARE(table.game.ThrowsLeft, 1);
     }
 
     void escapeAsksBeforeEnding() {
@@ -551,13 +594,18 @@ private slots:
 
     // "?" shows what a right click shows.
     void questionMarkShowsTheBestMove() {
-        AdviceSource failing(
-            []() -> std::unique_ptr<const Adviser> { throw std::runtime_error("no table"); });
+        std::promise<void> finish; // the table fails once the test lets it
+        std::shared_future<void> finished = finish.get_future().share();
+        AdviceSource failing([finished]() -> std::unique_ptr<const Adviser> {
+            finished.wait();
+            throw std::runtime_error("no table");
+        });
         Table table;
         table.window.SetAdviceSource(failing);
         table.Throw({2, 2, 2, 5, 5});
         Keys::Tap(&table.window, Qt::Key_Question, Qt::ShiftModifier);
         QCOMPARE(TipText(), QStringLiteral("Bester Zug wird berechnet …"));
+        finish.set_value();
         failing.Wait();
         Keys::Tap(&table.window, Qt::Key_Question, Qt::ShiftModifier);
         QCOMPARE(TipText(), QStringLiteral("Bester Zug: kann nicht berechnet werden"));
