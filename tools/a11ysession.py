@@ -200,6 +200,7 @@ def main():
 
 
 def run(game):
+    global desktop
     desktop = pyatspi.Registry.getDesktop(0)
     app = wait_for("the game on the accessibility bus",
                    lambda: next((a for a in desktop if a is not None and
@@ -260,7 +261,16 @@ def run(game):
             break
         turns += 1
         mark = len(events)
-        keys("space")
+        if turns == 2:
+            # Space held down past the keyboard's repeat delay throws once.
+            subprocess.run(["xdotool", "keydown", "space"], check=True)
+            time.sleep(1.2)
+            subprocess.run(["xdotool", "keyup", "space"], check=True)
+            pump(0.3)
+            if not wait_for("one throw of a held Space", lambda: find(app, "Würfe: 2", "label"), 5):
+                fail("a held Space did not throw exactly once")
+        else:
+            keys("space")
         wait_for("the throw's announcement",
                  lambda: [a for a in announcements_since(mark) if "würfelt:" in a], 5)
         if turns == 1:
@@ -317,9 +327,16 @@ def run(game):
     subprocess.run(["xdotool", "windowfocus", "--sync", start])
     pump(0.3)
     expect_focus(app, "Neues Spiel")
-    keys("Down", "Return")
+    pump(0.5)
+    keys("Down")
+    expect_focus(app, "Highscore")
+    keys("Return")
     row = wait_for("the players' result in the table",
-                   lambda: find_prefix(app, "Platz 1: Spieler "), 5)
+                   lambda: find_prefix(app, "Platz 1: Spieler "), 10)
+    if not row:
+        now = focused(app)
+        print("the focus is on %r; the first row reads %r" % (
+            now.name if now else None, (find_prefix(app, "Platz 1:") or desktop).name))
     print("the table after the game: %s" % (row.name if row else None))
     keys("Escape", "Down", "Return")  # "Beenden"
     for _ in range(100):

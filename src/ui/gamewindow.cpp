@@ -140,6 +140,7 @@ TfrmGame::TfrmGame(Game& game, Dialogs& dialogs, QWidget* parent)
     connect(sbtEnd, &FlatButton::activated, this, &TfrmGame::sbtEndClick);
     selectionMark_ = new MarkFrame(MarkFrame::Look::Raised, pnlBack);
     selectionMark_->setObjectName(QStringLiteral("selectionMark"));
+    KeyboardMarks::Instance().WatchFirst();
     // The mouse takes over: the selection goes with its mark.
     connect(&KeyboardMarks::Instance(), &KeyboardMarks::changed, this, [this](bool shown) {
         if (!shown)
@@ -279,6 +280,11 @@ void TfrmGame::RepaintThrowsLeft() {
 
 void TfrmGame::ShowPlayerAndRound(const QString& name, int round) {
     SetSelection(0); // a new turn
+    // Keys pressed before this turn began (during the one before, the wait for the
+    // computer or its turn) never act in it, however late they are delivered.
+    KeyboardMarks& marks = KeyboardMarks::Instance();
+    turnFromKey_ = keyInHand_ ? marks.Serial(keyInHand_) : marks.LastSerial();
+    marks.WatchFirst(); // ahead of a bridge that came up since
     const int seat = game_.CurrPlayer;
     if (seat >= 1 && seat <= SeatCount) {
         for (int player = 1; player <= SeatCount; ++player)
@@ -421,8 +427,14 @@ void TfrmGame::tmrCompTimer() {
     computerPlaying_ = true;
     qApp->installEventFilter(this);
     ComputerPlayer(game_).PlayTurn();
-    if (!handingBack_)
+    if (!handingBack_) {
         QCoreApplication::processEvents(QEventLoop::X11ExcludeTimers);
+        // A screen reader's bridge takes keys from the window system and sends copies once
+        // it has asked the screen reader: its answers came during the turn, and the copies
+        // they send must meet the drop too. Two rounds: the answer, then its copy.
+        for (int round = 0; round < 2; ++round)
+            QCoreApplication::sendPostedEvents();
+    }
     if (!gameOver_) // the end of the game keeps dropping input
         qApp->removeEventFilter(this);
     computerPlaying_ = false;
@@ -557,7 +569,7 @@ void TfrmGame::ShowSelectionTip() {
 
 void TfrmGame::keyPressEvent(QKeyEvent* event) {
     // Keys out of turn are dropped, as clicks are.
-    if (!PersonsTurn()) {
+    if (!PersonsTurn() || KeyboardMarks::Instance().Serial(event) <= turnFromKey_) {
         event->accept();
         return;
     }
@@ -577,6 +589,7 @@ void TfrmGame::keyPressEvent(QKeyEvent* event) {
     if (KeyboardMarks::Instance().IsRepeat(event) && !moves)
         return;
     KeyboardMarks::Instance().Show();
+    const QKeyEvent* outer = std::exchange(keyInHand_, event);
     if (moves) {
         MoveSelection(key == Qt::Key_Down ? 1 : -1);
     } else if (digit) {
@@ -591,6 +604,7 @@ void TfrmGame::keyPressEvent(QKeyEvent* event) {
         if (sbtEnd->isVisible())
             sbtEndClick();
     }
+    keyInHand_ = outer;
 }
 
 void TfrmGame::keyReleaseEvent(QKeyEvent* event) {

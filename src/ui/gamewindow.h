@@ -17,6 +17,7 @@ class Dialogs;
 class FlatButton;
 class Game;
 class MarkFrame;
+class QKeyEvent;
 class QLabel;
 
 // The table a game is played on: the four score sheets, the dice, whose turn it is, and
@@ -103,6 +104,8 @@ private:
     bool computerPlaying_ = false; // from the computer turn's timer event to its end
     bool gameOver_ = false;        // from the winner message on
     int selected_ = 0;
+    const QKeyEvent* keyInHand_ = nullptr; // the key being acted on, if any
+    quint64 turnFromKey_ = 0;              // keys of this number or lower came before the turn
     // What the screen shows, to tell a screen reader what changed.
     std::array<TScoreSheet, SeatCount + 1> shownSheets_{};
     std::array<bool, SeatCount + 1> shown_{};

@@ -17,10 +17,70 @@ KeyboardMarks::KeyboardMarks() {
     // reaches a window, and the mouse while the marks show.
     setParent(QCoreApplication::instance());
     qApp->installEventFilter(this);
+    clock_.start();
 }
 
 bool KeyboardMarks::IsRepeat(const QKeyEvent* event) const {
-    return event->isAutoRepeat() || event == repeatPress_;
+    return event->isAutoRepeat() || (event == current_ && currentRepeat_);
+}
+
+quint64 KeyboardMarks::Serial(const QKeyEvent* event) const {
+    // A key that did not pass a window (sent straight to a control) counts as the newest.
+    return event == current_ ? currentSerial_ : serial_ + 1;
+}
+
+void KeyboardMarks::SeePress(const QKeyEvent* key, bool copy) {
+    current_ = key;
+    if (copy) {
+        for (auto held = heldBack_.begin(); held != heldBack_.end(); ++held) {
+            if (held->Key == key->key()) {
+                currentSerial_ = held->Serial;
+                currentRepeat_ = held->Repeat;
+                heldBack_.erase(held);
+                return;
+            }
+        }
+    }
+    // X repeats a held key as a release and a press at the same moment. A key is down from
+    // its press to its release; a release that went where this program does not see it (to
+    // a box that has closed) must not hold it down for good, so a key with no news for a
+    // second counts as up. A held key repeats many times a second.
+    const qint64 now = clock_.elapsed();
+    const auto down = down_.constFind(key->key());
+    currentRepeat_ =
+        (down != down_.cend() && now - *down < 1000) ||
+        (key->key() == lastRelease_ && releasedAt_ != 0 && key->timestamp() == releasedAt_);
+    currentSerial_ = ++serial_;
+    down_.insert(key->key(), now);
+    if (key->spontaneous()) {
+        heldBack_.push_back({key->key(), currentSerial_, currentRepeat_});
+        if (heldBack_.size() > 64) // a bridge answers within a tenth of a second
+            heldBack_.pop_front();
+    }
+}
+
+void KeyboardMarks::SeeRelease(const QKeyEvent* key, bool copy) {
+    if (copy) {
+        const int at = releasesHeldBack_.indexOf(key->key());
+        if (at >= 0) {
+            releasesHeldBack_.remove(at);
+            return;
+        }
+    }
+    lastRelease_ = key->key();
+    releasedAt_ = key->timestamp();
+    if (!key->isAutoRepeat())
+        down_.remove(key->key());
+    if (key->spontaneous()) {
+        releasesHeldBack_.append(key->key());
+        if (releasesHeldBack_.size() > 64)
+            releasesHeldBack_.removeFirst();
+    }
+}
+
+void KeyboardMarks::WatchFirst() {
+    // Installed again, a filter is asked first.
+    qApp->installEventFilter(this);
 }
 
 void KeyboardMarks::Show() {
@@ -39,24 +99,18 @@ void KeyboardMarks::Hide() {
 }
 
 bool KeyboardMarks::eventFilter(QObject* watched, QEvent* event) {
-    // Each key reaches its window once before the window hands it to a control, as the
-    // same event.
-    if (watched->isWindowType()) {
-        if (event->type() == QEvent::KeyPress) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            // X repeats a held key as a release and a press at the same moment.
-            const bool again = down_.contains(key->key()) ||
-                               (key->key() == lastRelease_ && key->timestamp() == releasedAt_);
-            repeatPress_ = again ? key : nullptr;
-            down_.insert(key->key());
-        } else if (event->type() == QEvent::KeyRelease) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            repeatPress_ = nullptr;
-            lastRelease_ = key->key();
-            releasedAt_ = key->timestamp();
-            if (!key->isAutoRepeat())
-                down_.remove(key->key());
-        }
+    // Each key reaches its window before the window hands it to a control, as the same
+    // event. A screen reader's bridge may take a key from the window system there and send
+    // a copy of it later (with no time of its own); the copy keeps what was found out
+    // about the key when it was pressed.
+    if (watched->isWindowType() &&
+        (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool copy = !event->spontaneous() && key->timestamp() == 0;
+        if (event->type() == QEvent::KeyPress)
+            SeePress(key, copy);
+        else
+            SeeRelease(key, copy);
     } else if (event->type() == QEvent::ApplicationDeactivate) {
         down_.clear(); // a release may go where this program does not see it
     }

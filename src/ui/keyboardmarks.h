@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QElapsedTimer>
+#include <QHash>
+#include <QList>
 #include <QObject>
 #include <QPointF>
-#include <QSet>
+
+#include <deque>
 
 class QKeyEvent;
 
@@ -22,6 +26,16 @@ public:
     // mark such presses (X with detectable auto-repeat sends presses alone), so a press of
     // a key that is already down counts as a repeat too.
     bool IsRepeat(const QKeyEvent* event) const;
+    // The order in which key presses were made, counted as they reach a window; a later
+    // press has a higher number. A window that takes keys only at times uses it to drop a
+    // key pressed before it took keys but delivered after (the bridge of a screen reader
+    // holds keys back).
+    quint64 Serial(const QKeyEvent* event) const;
+    quint64 LastSerial() const { return serial_; }
+    // Sees each key before any other watcher of the whole program does (a screen reader's
+    // bridge among them, which may take keys and send copies later). Called as windows
+    // open; the latest call wins.
+    void WatchFirst();
     // A key of the key map was pressed.
     void Show();
     void Hide();
@@ -37,9 +51,23 @@ private:
 
     bool shown_ = false;
     QPointF pointerAtShow_;
-    QSet<int> down_;                         // the keys pressed and not yet released
-    const QKeyEvent* repeatPress_ = nullptr; // the press now delivered, when it repeats
-    int lastRelease_ = 0;                    // the last key released, and when
+    void SeePress(const QKeyEvent* key, bool copy);
+    void SeeRelease(const QKeyEvent* key, bool copy);
+
+    struct Press {
+        int Key;
+        quint64 Serial;
+        bool Repeat;
+    };
+    QHash<int, qint64> down_; // the keys pressed and not yet released: when last seen
+    QElapsedTimer clock_;
+    const QKeyEvent* current_ = nullptr; // the press now delivered
+    quint64 currentSerial_ = 0;
+    bool currentRepeat_ = false;
+    quint64 serial_ = 0;
+    std::deque<Press> heldBack_;  // presses from the window system, until their copies come
+    QList<int> releasesHeldBack_; // and releases
+    int lastRelease_ = 0;         // the last key released, and when
     quint64 releasedAt_ = 0;
 };
 

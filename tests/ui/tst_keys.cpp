@@ -469,6 +469,58 @@ private slots:
         QCOMPARE(table.game.ThrowsLeft, 1);
     }
 
+    // Regression: with a screen reader's bridge on, keys pressed while the game waited for
+    // the computer were held back by the bridge and delivered as copies after the
+    // computer's turn, where they acted for the next person.
+    void keysHeldBackByABridge() {
+        // Takes each key from the window system and sends a copy, with no time of its own,
+        // when told: as the accessibility bridge does once a screen reader has looked.
+        struct Bridge : QObject {
+            std::vector<std::pair<QPointer<QObject>, QKeyEvent*>> held;
+            bool eventFilter(QObject* target, QEvent* event) override {
+                if (!event->spontaneous() ||
+                    (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
+                    return false;
+                auto* key = static_cast<QKeyEvent*>(event);
+                held.push_back({target, new QKeyEvent(key->type(), key->key(), key->modifiers(),
+                                                      key->text(), key->isAutoRepeat())});
+                return true;
+            }
+            void Release() {
+                for (auto& [target, key] : std::exchange(held, {}))
+                    QCoreApplication::postEvent(target.data(), key);
+                QCoreApplication::processEvents();
+            }
+        } bridge;
+        qApp->installEventFilter(&bridge);
+        Table table("HCHH");
+        auto press = [&](int key) {
+            QWindow* handle = table.window.windowHandle();
+            QTest::simulateEvent(handle, true, key, Qt::NoModifier, Keys::TextOf(key), false);
+            QTest::simulateEvent(handle, false, key, Qt::NoModifier, Keys::TextOf(key), false);
+        };
+        table.window.SetComputerDelay(3600 * 1000);
+        table.random.Script({1, 2, 3, 4, 6});
+        press(Qt::Key_Space);
+        press(Qt::Key_Up);
+        press(Qt::Key_Return);
+        bridge.Release();
+        QCOMPARE(table.game.CurrPlayer, 2); // keys through the bridge act
+        press(Qt::Key_Space);               // while the game waits for the computer
+        press(Qt::Key_Escape);
+        table.random.Script({1, 2, 3, 4, 6});
+        table.window.SetComputerDelay(0);
+        QTRY_COMPARE(table.game.CurrPlayer, 3);
+        bridge.Release();
+        QCOMPARE(table.game.ThrowsLeft, 3);
+        QCOMPARE(table.dialogs.Shown, QStringList());
+        table.random.Script({2, 2, 2, 2, 2});
+        press(Qt::Key_Space); // seat 3's own key
+        bridge.Release();
+        QCOMPARE(DiceString(table.game), QStringLiteral("22222"));
+        qApp->removeEventFilter(&bridge);
+    }
+
     void escapeAsksBeforeEnding() {
         Table table;
         QSignalSpy handBack(&table.window, &TfrmGame::returnToStart);
