@@ -161,6 +161,7 @@ void TfrmGame::SetAdviceSource(AdviceSource& source) {
 }
 
 TfrmGame::~TfrmGame() {
+    disconnect(&KeyboardMarks::Instance(), nullptr, this, nullptr);
     if (&game_.View() == this)
         game_.SetView(nullptr);
 }

@@ -108,6 +108,9 @@ TfrmStart::TfrmStart(Game& game, HighscoreTable& highscores, Dialogs& dialogs, Q
 }
 
 TfrmStart::~TfrmStart() {
+    // The controls go after this part of the window: their focus changes must not reach it.
+    disconnect(qApp, nullptr, this, nullptr);
+    disconnect(&KeyboardMarks::Instance(), nullptr, this, nullptr);
     delete frmGame_.data();
 }
 
