@@ -1,5 +1,7 @@
 // A development entry: opens a game window directly, seat 1 a person and the others the
 // computer, so the table can be looked at without going through the start window.
+// --people makes all four seats persons; --near-end starts in round 13 with only Chance
+// left open on every sheet, so the game's end can be looked at after a few turns.
 #include "dialogs.h"
 #include "fonts.h"
 #include "game.h"
@@ -31,5 +33,14 @@ int main(int argc, char* argv[]) {
     QObject::connect(&window, &TfrmGame::returnToStart, &app, &QApplication::quit);
     window.show();
     game.NewGame();
+    if (args.contains("--near-end")) {
+        for (int p = 1; p <= SeatCount; ++p) {
+            for (int c = 1; c < Category::Chance; ++c)
+                game.Sheets[p].Category(c) = c <= 6 ? 3 * c : 0;
+            game.ShowPlayerColumn(p);
+        }
+        game.Round = 13;
+        window.ShowPlayerAndRound(game.Players[1].Name, game.Round);
+    }
     return app.exec();
 }

@@ -27,6 +27,9 @@ public:
     AdviceTip(const Game& game, AdviceSource& source, QWidget* window);
 
     void SetSource(AdviceSource& source) { source_ = &source; }
+    // The best move at that place of the screen, as a right click there shows it (the key
+    // "?" asks so).
+    void ShowAt(QPoint globalPos) { Show(globalPos); }
     // What the last request showed; empty when it showed nothing.
     QString Shown() const { return shown_; }
     // Clears the accessible description and the marks once the tooltip is gone or shows

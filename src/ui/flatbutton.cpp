@@ -1,7 +1,9 @@
 #include "flatbutton.h"
 
 #include "fonts.h"
+#include "keyboardmarks.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -13,16 +15,25 @@ FlatButton::FlatButton(const QString& text, QColor textColour, Trigger trigger, 
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     setText(text);
-    setFocusPolicy(Qt::NoFocus); // the game is played with the mouse
+    // Reached by the keys of its window, never by a click: a click leaves no focus mark.
+    setFocusPolicy(Qt::TabFocus);
     setAccessibleName(text);
     // A screen reader's "press" arrives as a click.
     connect(this, &QAbstractButton::clicked, this, &FlatButton::activated);
+    connect(&KeyboardMarks::Instance(), &KeyboardMarks::changed, this,
+            qOverload<>(&QWidget::update));
+}
+
+bool FlatButton::Framed() const {
+    // While the keyboard's marks show, the frame marks the focus and not the pointer, which
+    // may rest anywhere.
+    return KeyboardMarks::Instance().Shown() ? hasFocus() : hovered_;
 }
 
 void FlatButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const bool sunken = pressed_ && hovered_;
-    if (hovered_ || sunken) {
+    if (Framed() || sunken) {
         const QRect r = rect(); // right() and bottom() are the last pixels themselves
         const QColor light(255, 255, 255);
         const QColor dark(128, 128, 128);
@@ -93,4 +104,32 @@ void ClickLabel::mouseReleaseEvent(QMouseEvent* event) {
     pressed_ = false;
     if (rect().contains(event->position().toPoint()))
         emit clicked();
+}
+
+void FlatButton::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    const bool acts = key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (!acts || (event->modifiers() & ~Qt::KeypadModifier)) {
+        event->ignore(); // the window's keys
+        return;
+    }
+    // A key held down acts once.
+    if (KeyboardMarks::Instance().IsRepeat(event))
+        return;
+    KeyboardMarks::Instance().Show();
+    emit activated();
+}
+
+void FlatButton::keyReleaseEvent(QKeyEvent* event) {
+    event->ignore(); // the press has acted
+}
+
+void FlatButton::focusInEvent(QFocusEvent* event) {
+    QAbstractButton::focusInEvent(event);
+    update();
+}
+
+void FlatButton::focusOutEvent(QFocusEvent* event) {
+    QAbstractButton::focusOutEvent(event);
+    update();
 }

@@ -5,7 +5,8 @@
 #include <QLabel>
 
 // A flat button: only its bold caption until the pointer is over it, then a thin raised
-// frame, sunken while pressed; hand pointer.
+// frame, sunken while pressed; hand pointer. With the keyboard's marks showing, the frame
+// marks the button that has the focus instead, and Space or Return acts on it.
 class FlatButton : public QAbstractButton {
     Q_OBJECT
 
@@ -27,8 +28,14 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent*) override;
     void leaveEvent(QEvent*) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    bool Framed() const;
+
     QColor textColour_;
     Trigger trigger_;
     bool hovered_ = false;

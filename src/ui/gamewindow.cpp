@@ -1,5 +1,6 @@
 #include "gamewindow.h"
 
+#include "accessibility.h"
 #include "advicesource.h"
 #include "advicetip.h"
 #include "adviser.h"
@@ -10,11 +11,13 @@
 #include "flatbutton.h"
 #include "fonts.h"
 #include "game.h"
+#include "keyboardmarks.h"
 #include "layout.h"
 #include "textlabel.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QToolTip>
 
@@ -57,6 +60,7 @@ TfrmGame::TfrmGame(Game& game, Dialogs& dialogs, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
     , game_(game)
     , dialogs_(dialogs) {
+    Accessibility::Install();
     setObjectName(QStringLiteral("frmGame"));
     setWindowTitle(QStringLiteral("Quobble"));
     setWindowIcon(Artwork::WindowIcon());
@@ -95,11 +99,12 @@ TfrmGame::TfrmGame(Game& game, Dialogs& dialogs, QWidget* parent)
     }
     for (int k = 1; k <= DiceCount; ++k) {
         imgD[k] = new ClickLabel(pnlBack);
+        Accessibility::SetRole(imgD[k], QAccessible::CheckBox); // before anything is asked
         imgD[k]->setObjectName(QStringLiteral("imgD%1").arg(k));
         imgD[k]->setGeometry(QRect(Layout::DiePos(k), Layout::DieSize));
         imgD[k]->setCursor(Qt::PointingHandCursor);
-        imgD[k]->setAccessibleName(QStringLiteral("Würfel %1").arg(k));
-        imgD[k]->setAccessibleDescription(QStringLiteral("Würfel %1: nicht geworfen").arg(k));
+        imgD[k]->setAccessibleName(QStringLiteral("Würfel %1: nicht geworfen").arg(k));
+        Accessibility::SetChecked(imgD[k], false);
         connect(imgD[k], &ClickLabel::clicked, this, [this, k] { imgDClick(k); });
     }
     lblChances = TextLabel(pnlBack, QStringLiteral("lblChances"), QStringLiteral("Versuche: 3"),
@@ -108,6 +113,7 @@ TfrmGame::TfrmGame(Game& game, Dialogs& dialogs, QWidget* parent)
                              FlatButton::Trigger::LeftReleaseInside, pnlBack);
     sbtDice->setObjectName(QStringLiteral("sbtDice"));
     sbtDice->setGeometry(420, 384, 69, 21);
+    sbtDice->setFocusPolicy(Qt::NoFocus); // its key is Space, wherever the focus is
     connect(sbtDice, &FlatButton::activated, this, &TfrmGame::sbtDiceClick);
     BuildScoreSheet();
     lblPlayerName = TextLabel(pnlBack, QStringLiteral("lblPlayerName"), QStringLiteral("Spieler:"),
@@ -120,7 +126,16 @@ TfrmGame::TfrmGame(Game& game, Dialogs& dialogs, QWidget* parent)
                             FlatButton::Trigger::LeftReleaseInside, pnlBack);
     sbtEnd->setObjectName(QStringLiteral("sbtEnd"));
     sbtEnd->setGeometry(296, 264, 197, 21);
+    sbtEnd->setFocusPolicy(Qt::NoFocus); // its key is Escape
     connect(sbtEnd, &FlatButton::activated, this, &TfrmGame::sbtEndClick);
+    selectionMark_ = new MarkFrame(MarkFrame::Look::Raised, pnlBack);
+    selectionMark_->setObjectName(QStringLiteral("selectionMark"));
+    KeyboardMarks::Instance().WatchFirst();
+    // The mouse takes over: the selection goes with its mark.
+    connect(&KeyboardMarks::Instance(), &KeyboardMarks::changed, this, [this](bool shown) {
+        if (!shown)
+            SetSelection(0);
+    });
 
     // The source of the blank die: outside the window, never seen.
     auto* imgClear = new QLabel(this);
@@ -136,6 +151,7 @@ void TfrmGame::SetAdviceSource(AdviceSource& source) {
 }
 
 TfrmGame::~TfrmGame() {
+    disconnect(&KeyboardMarks::Instance(), nullptr, this, nullptr);
     game_.ReleaseView(this);
 }
 
@@ -145,6 +161,7 @@ void TfrmGame::BuildScoreSheet() {
             QLabel* label;
             if (IsCategoryCell(cell)) {
                 auto* clickable = new ClickLabel(pnlBack);
+                Accessibility::SetRole(clickable, QAccessible::Button);
                 clickable->setCursor(Qt::PointingHandCursor);
                 const int category = CategoryOfCell(cell);
                 connect(clickable, &ClickLabel::clicked, this,
@@ -167,7 +184,6 @@ void TfrmGame::BuildScoreSheet() {
             palette.setColor(QPalette::WindowText, Qt::white);
             label->setPalette(palette);
             label->setText(QStringLiteral("#"));
-            label->setAccessibleName(QStringLiteral("Spieler %1, %2").arg(seat).arg(Caption(cell)));
             cells[seat][cell] = label;
         }
     }
@@ -181,13 +197,47 @@ void TfrmGame::FormCreate() {
 // --- What the rules show ---
 
 void TfrmGame::ShowColumn(int player, const TScoreSheet& sheet) {
+    // A column shown again for the seat whose turn it is, after a throw, is a write: it is
+    // told, and so is a Quobble at 50 that takes the turn and stays.
+    const bool write = player == game_.CurrPlayer && game_.Dice[1].Value >= 1 && shown_[player];
+    QString written;
     for (int cell = 1; cell <= CellCount; ++cell) {
         const qint32 value = sheet[cell];
         const bool open = IsCategoryCell(cell) && value < 0;
-        QLabel* label = cells[player][cell];
-        label->setText(open ? QString() : QString::number(value));
-        label->setAccessibleDescription(label->accessibleName() + QStringLiteral(": ") +
-                                        (open ? QStringLiteral("offen") : label->text()));
+        cells[player][cell]->setText(open ? QString() : QString::number(value));
+        if (write && IsCategoryCell(cell) && value != shownSheets_[player][cell])
+            written = QStringLiteral("%1 trägt %2 ein: %3")
+                          .arg(game_.Players[player].Name, Caption(cell), PointsWord(value));
+    }
+    if (write)
+        Accessibility::Announce(
+            pnlBack, written.isEmpty() ? game_.Players[player].Name +
+                                             QStringLiteral(": Zug ohne Eintrag, Quobble bleibt "
+                                                            "bei 50 Punkten")
+                                       : written);
+    shownSheets_[player] = sheet;
+    shown_[player] = true;
+    NameCells(player);
+}
+
+void TfrmGame::NameCells(int player) {
+    const QString& name = game_.Players[player].Name;
+    for (int cell = 1; cell <= CellCount; ++cell) {
+        QString text = QStringLiteral("%1, %2: ").arg(name, Caption(cell));
+        if (cell == Cell::AllT)
+            text = QStringLiteral("%1, gesamt oben: ").arg(name);
+        else if (cell == Cell::AllB)
+            text = QStringLiteral("%1, gesamt unten: ").arg(name);
+        const QString shown = cells[player][cell]->text();
+        text += shown.isEmpty() ? QStringLiteral("offen") : shown;
+        if (IsCategoryCell(cell) && game_.Players[player].Human) {
+            const int category = CategoryOfCell(cell);
+            if (ClickWouldWrite(player, category))
+                text += game_.CategoryOpen(category)
+                            ? QStringLiteral(", jetzt ") + PointsWord(game_.CategoryValue(category))
+                            : QStringLiteral(", jetzt Zug ohne Eintrag");
+        }
+        cells[player][cell]->setAccessibleName(text);
     }
 }
 
@@ -198,6 +248,19 @@ void TfrmGame::RepaintWindow() {
 void TfrmGame::ShowThrowsLeft(int throwsLeft) {
     lblChances->setText(QStringLiteral("Würfe: %1").arg(throwsLeft));
     FitToText(lblChances);
+    const int seat = game_.CurrPlayer;
+    if (seat < 1 || seat > SeatCount)
+        return;
+    NameCells(seat); // what each cell would take now
+    if (throwsLeft < ThrowsPerTurn && game_.Dice[1].Value >= 1) {
+        QStringList faces;
+        for (int k = 1; k <= DiceCount; ++k)
+            faces << QString::number(game_.Dice[k].Value);
+        Accessibility::Announce(pnlBack,
+                                QStringLiteral("%1 würfelt: %2. Würfe: %3")
+                                    .arg(game_.Players[seat].Name, faces.join(QStringLiteral(", ")))
+                                    .arg(throwsLeft));
+    }
 }
 
 void TfrmGame::RepaintThrowsLeft() {
@@ -205,6 +268,22 @@ void TfrmGame::RepaintThrowsLeft() {
 }
 
 void TfrmGame::ShowPlayerAndRound(const QString& name, int round) {
+    SetSelection(0); // a new turn
+    // Keys pressed before this turn began (during the one before, the wait for the
+    // computer or its turn) never act in it, however late they are delivered.
+    KeyboardMarks& marks = KeyboardMarks::Instance();
+    turnFromKey_ = keyInHand_ ? marks.Serial(keyInHand_) : marks.LastSerial();
+    marks.WatchFirst(); // ahead of a bridge that came up since
+    const int seat = game_.CurrPlayer;
+    if (seat >= 1 && seat <= SeatCount) {
+        for (int player = 1; player <= SeatCount; ++player)
+            NameCells(player);
+        Accessibility::Announce(
+            pnlBack,
+            QStringLiteral("Runde %1: %2 ist am Zug%3")
+                .arg(round)
+                .arg(name, game_.Players[seat].Human ? QString() : QStringLiteral(" (Computer)")));
+    }
     lblPlayerName->setText(QStringLiteral("Spieler: ") + name);
     FitToText(lblPlayerName);
     lblRoundNum->setText(QStringLiteral("Runde: %1").arg(round));
@@ -214,27 +293,51 @@ void TfrmGame::ShowPlayerAndRound(const QString& name, int round) {
 void TfrmGame::ShowDie(int position, const TDie& die) {
     // A die not thrown shows nothing.
     ClickLabel* picture = imgD[position];
-    const QString name = picture->accessibleName();
+    Accessibility::SetChecked(picture, die.Value >= 1 && die.Held);
     if (die.Value < 1) {
         picture->clear();
-        picture->setAccessibleDescription(name + QStringLiteral(": nicht geworfen"));
+        picture->setAccessibleName(QStringLiteral("Würfel %1: nicht geworfen").arg(position));
         return;
     }
     picture->setPixmap(ImageList1[Artwork::DiePicture(die.Value, die.Held)]);
-    picture->setAccessibleDescription(
-        QStringLiteral("%1: %2%3")
-            .arg(name)
-            .arg(die.Value)
-            .arg(die.Held ? QStringLiteral(", gehalten") : QString()));
+    picture->setAccessibleName(QStringLiteral("Würfel %1: %2%3")
+                                   .arg(position)
+                                   .arg(die.Value)
+                                   .arg(die.Held ? QStringLiteral(", gehalten") : QString()));
+    if (die.Value == shownDice_[position].Value && die.Held != shownDice_[position].Held)
+        holdsChanged_ = true;
+    shownDice_[position] = die;
 }
 
 void TfrmGame::RepaintDie(int position) {
     imgD[position]->repaint();
+    // A hold toggled by the person.
+    if (std::exchange(holdsChanged_, false)) {
+        const TDie& die = shownDice_[position];
+        Accessibility::Announce(
+            pnlBack, QStringLiteral("Würfel %1: %2, %3")
+                         .arg(position)
+                         .arg(die.Value)
+                         .arg(die.Held ? QStringLiteral("gehalten") : QStringLiteral("frei")));
+    }
 }
 
 void TfrmGame::RepaintDice() {
     for (int k = 1; k <= DiceCount; ++k)
         imgD[k]->repaint();
+    // The computer's holds, step by step (a throw is told with the throws left).
+    if (std::exchange(holdsChanged_, false)) {
+        QStringList held;
+        for (int k = 1; k <= DiceCount; ++k)
+            if (shownDice_[k].Held)
+                held << QString::number(shownDice_[k].Value);
+        const int seat = game_.CurrPlayer;
+        const QString name = seat >= 1 && seat <= SeatCount ? game_.Players[seat].Name : QString();
+        Accessibility::Announce(
+            pnlBack, held.isEmpty()
+                         ? QStringLiteral("%1 hält keinen Würfel").arg(name)
+                         : QStringLiteral("%1 hält %2").arg(name, held.join(QStringLiteral(", "))));
+    }
 }
 
 void TfrmGame::MoveMarkers(int player) {
@@ -256,7 +359,19 @@ void TfrmGame::DisarmComputerTurn() {
 }
 
 void TfrmGame::AnnounceWinner(const QString& text) {
+    // From here the game takes no more input: what is pressed or clicked during the pause
+    // after the message is dropped, and so is what the window system still holds for
+    // this window once it has gone.
+    gameOver_ = true;
+    SetSelection(0);
+    qApp->installEventFilter(this);
+    Accessibility::Announce(pnlBack, text);
     dialogs_.ShowWinner(this, text);
+    // The pause shows the final columns where the box stood, also on a screen that keeps
+    // what a closed window covered until its owner paints: painted now and handed to the
+    // window system before the pause blocks.
+    repaint();
+    QGuiApplication::sync();
 }
 
 void TfrmGame::ReportError(const QString& message) {
@@ -302,9 +417,16 @@ void TfrmGame::tmrCompTimer() {
     computerPlaying_ = true;
     qApp->installEventFilter(this);
     ComputerPlayer(game_).PlayTurn();
-    if (!handingBack_)
+    if (!handingBack_) {
         QCoreApplication::processEvents(QEventLoop::X11ExcludeTimers);
-    qApp->removeEventFilter(this);
+        // A screen reader's bridge takes keys from the window system and sends copies once
+        // it has asked the screen reader: its answers came during the turn, and the copies
+        // they send must meet the drop too. Two rounds: the answer, then its copy.
+        for (int round = 0; round < 2; ++round)
+            QCoreApplication::sendPostedEvents();
+    }
+    if (!gameOver_) // the end of the game keeps dropping input
+        qApp->removeEventFilter(this);
     computerPlaying_ = false;
 }
 
@@ -347,17 +469,31 @@ void TfrmGame::closeEvent(QCloseEvent* event) {
         sbtEndClick();
 }
 
-QString TfrmGame::PreviewText(int player, int category) const {
-    // Only for the person whose turn it is, after a throw, on a category still open.
+bool TfrmGame::ClickWouldWrite(int player, int category) const {
+    // What PlaceScore accepts: after a throw, an open category or a Quobble cell at 50.
     const int seat = game_.CurrPlayer;
-    if (player != seat || seat < 1 || seat > SeatCount || !game_.Players[seat].Human ||
-        game_.Dice[1].Value < 1 || !game_.CategoryOpen(category))
+    if (player != seat || seat < 1 || seat > SeatCount || game_.Round > LastRound ||
+        game_.Dice[1].Value < 1 || category < 1 || category > CategoryCount)
+        return false;
+    const qint32 cell = game_.Sheets[seat].Category(category);
+    return cell == -1 || (category == Category::Quobble && cell == QuobblePoints);
+}
+
+QString TfrmGame::PreviewText(int player, int category) const {
+    // Only for the person whose turn it is, after a throw, on a cell a click would write.
+    if (!ClickWouldWrite(player, category) || !game_.Players[game_.CurrPlayer].Human)
         return {};
+    // A Quobble cell at 50 takes dice without five of a kind too: the turn is used, the
+    // cell stays.
+    if (!game_.CategoryOpen(category))
+        return QStringLiteral("Zug ohne Eintrag – bleibt bei 50 Punkten");
     return QStringLiteral("Jetzt eintragen: ") + PointsWord(game_.CategoryValue(category));
 }
 
 bool TfrmGame::eventFilter(QObject* watched, QEvent* event) {
-    if (computerPlaying_ && !handingBack_ && IsInputForThisWindow(watched, event)) {
+    // The hand-back's own close request passes.
+    const bool handBack = handingBack_ && event->type() == QEvent::Close;
+    if ((computerPlaying_ || gameOver_) && !handBack && IsInputForThisWindow(watched, event)) {
         event->ignore();
         return true;
     }
@@ -370,4 +506,109 @@ bool TfrmGame::eventFilter(QObject* watched, QEvent* event) {
             QToolTip::hideText();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// --- The keys ---
+
+bool TfrmGame::PersonsTurn() const {
+    const int seat = game_.CurrPlayer;
+    return isVisible() && !gameOver_ && !handingBack_ && !computerPlaying_ && !tmrComp.isActive() &&
+           seat >= 1 && seat <= SeatCount && game_.Round <= LastRound && game_.Players[seat].Human;
+}
+
+void TfrmGame::SetSelection(int category) {
+    selected_ = category;
+    if (category == 0) {
+        selectionMark_->Place({});
+        if (QWidget* focused = focusWidget())
+            focused->clearFocus();
+        return;
+    }
+    QLabel* cell = cells[game_.CurrPlayer][CellOfCategory(category)];
+    // Around the cell's box, in the dark strips between the boxes.
+    selectionMark_->Place(QRect(cell->pos() + Layout::CellBoxOffset - QPoint(1, 1),
+                                Layout::CellBoxSize + QSize(2, 2)));
+    // The focus follows, for a screen reader.
+    cell->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrmGame::MoveSelection(int step) {
+    const int seat = game_.CurrPlayer;
+    int category = selected_;
+    for (int tries = 0; tries < CategoryCount; ++tries) {
+        if (category == 0)
+            category = step > 0 ? 1 : CategoryCount;
+        else
+            category = (category - 1 + step + CategoryCount) % CategoryCount + 1;
+        if (ClickWouldWrite(seat, category)) {
+            SetSelection(category);
+            return;
+        }
+    }
+}
+
+void TfrmGame::ShowSelectionTip() {
+    if (selected_ == 0)
+        return;
+    QLabel* cell = cells[game_.CurrPlayer][CellOfCategory(selected_)];
+    const QString text = PreviewText(game_.CurrPlayer, selected_);
+    QToolTip::showText(cell->mapToGlobal(QPoint(cell->width() / 2, cell->height())), text, cell);
+}
+
+void TfrmGame::keyPressEvent(QKeyEvent* event) {
+    // Keys out of turn are dropped, as clicks are.
+    if (!PersonsTurn() || KeyboardMarks::Instance().Serial(event) <= turnFromKey_) {
+        event->accept();
+        return;
+    }
+    const int key = event->key();
+    const bool moves = key == Qt::Key_Up || key == Qt::Key_Down;
+    const Qt::KeyboardModifiers modifiers =
+        event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    const bool digit = key >= Qt::Key_1 && key <= Qt::Key_5;
+    const bool known = moves || digit || key == Qt::Key_Space || key == Qt::Key_Return ||
+                       key == Qt::Key_Enter || key == Qt::Key_Escape || key == Qt::Key_Question;
+    if (!known || modifiers != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    // A key held down moves the selection on, but acts only once.
+    if (KeyboardMarks::Instance().IsRepeat(event) && !moves)
+        return;
+    KeyboardMarks::Instance().Show();
+    const QKeyEvent* outer = std::exchange(keyInHand_, event);
+    if (moves) {
+        MoveSelection(key == Qt::Key_Down ? 1 : -1);
+    } else if (digit) {
+        imgDClick(key - Qt::Key_0);
+    } else if (key == Qt::Key_Space) {
+        if (sbtDice->isVisible())
+            sbtDiceClick();
+    } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (selected_ != 0)
+            scoreCellClick(game_.CurrPlayer, selected_);
+    } else if (key == Qt::Key_Escape) {
+        if (sbtEnd->isVisible())
+            sbtEndClick();
+    }
+    keyInHand_ = outer;
+}
+
+void TfrmGame::keyReleaseEvent(QKeyEvent* event) {
+    // A tooltip goes with any key's press and release, so the keys' tooltips come up once
+    // the key is released.
+    const int key = event->key();
+    if (event->isAutoRepeat() || !PersonsTurn() || !KeyboardMarks::Instance().Shown()) {
+        QWidget::keyReleaseEvent(event);
+        return;
+    }
+    if (key == Qt::Key_Up || key == Qt::Key_Down)
+        ShowSelectionTip();
+    else if (key == Qt::Key_Question)
+        adviceTip_->ShowAt(mapToGlobal(
+            selected_ != 0 ? cells[game_.CurrPlayer][CellOfCategory(selected_)]->geometry().center()
+                           : Layout::TrayPos + QPoint(110, 10)));
+    else
+        QWidget::keyReleaseEvent(event);
 }

@@ -16,6 +16,8 @@ class ClickLabel;
 class Dialogs;
 class FlatButton;
 class Game;
+class MarkFrame;
+class QKeyEvent;
 class QLabel;
 
 // The table a game is played on: the four score sheets, the dice, whose turn it is, and
@@ -31,6 +33,8 @@ public:
     // The delay between handing the turn to a computer seat and its turn (100 ms).
     void SetComputerDelay(int milliseconds) { tmrComp.setInterval(milliseconds); }
     bool ComputerTurnPending() const { return tmrComp.isActive(); }
+    // The category of the current seat's cell that the keys have selected; 0 for none.
+    int SelectedCategory() const { return selected_; }
     // Where the best move shown on a right click comes from (the program's shared table
     // unless a test puts its own).
     void SetAdviceSource(AdviceSource& source);
@@ -61,6 +65,8 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
     void FormCreate();
@@ -70,9 +76,24 @@ private:
     void scoreCellClick(int player, int category);
     void sbtEndClick();
     void tmrCompTimer();
+    // Whether a person plays now and may act: not during a computer's turn or the wait
+    // before it, and not once the game is over.
+    bool PersonsTurn() const;
+    // Moves the keys' selection to the next (+1) or previous (-1) cell of the current seat
+    // that a click would write, round the column; the first step starts at either end.
+    void MoveSelection(int step);
+    // Selects the cell of that category of the current seat (0: none) and marks it.
+    void SetSelection(int category);
+    // The selected cell's preview, as its tooltip shows it under the pointer.
+    void ShowSelectionTip();
     // Whether an event is mouse or key input (or a close request) for this window.
     bool IsInputForThisWindow(QObject* watched, QEvent* event) const;
-    // The points a score cell would take now, for its tooltip; empty when it takes none.
+    // The score cells' names for a screen reader: seat, row, value, and during a person's
+    // turn what a click would write now.
+    void NameCells(int player);
+    // Whether a click on the cell of this seat and category would be taken now.
+    bool ClickWouldWrite(int player, int category) const;
+    // What a click on a score cell would do now, for its tooltip; empty when it does nothing.
     QString PreviewText(int player, int category) const;
 
     Game& game_;
@@ -81,6 +102,16 @@ private:
     AdviceTip* adviceTip_ = nullptr;
     bool handingBack_ = false;
     bool computerPlaying_ = false; // from the computer turn's timer event to its end
+    bool gameOver_ = false;        // from the winner message on
+    int selected_ = 0;
+    const QKeyEvent* keyInHand_ = nullptr; // the key being acted on, if any
+    quint64 turnFromKey_ = 0;              // keys of this number or lower came before the turn
+    // What the screen shows, to tell a screen reader what changed.
+    std::array<TScoreSheet, SeatCount + 1> shownSheets_{};
+    std::array<bool, SeatCount + 1> shown_{};
+    std::array<TDie, DiceCount + 1> shownDice_{};
+    bool holdsChanged_ = false;
+    MarkFrame* selectionMark_ = nullptr;
 
     BevelPanel* pnlBack = nullptr;
     QLabel* imgCurrPlayer1 = nullptr;

@@ -1,5 +1,6 @@
 #include "startwindow.h"
 
+#include "accessibility.h"
 #include "advicesource.h"
 #include "artwork.h"
 #include "bevelpanel.h"
@@ -10,13 +11,16 @@
 #include "game.h"
 #include "gamewindow.h"
 #include "highscores.h"
+#include "keyboardmarks.h"
 #include "layout.h"
 #include "reviewpanel.h"
 #include "shape.h"
 #include "storageerror.h"
 #include "textlabel.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -73,6 +77,7 @@ TfrmStart::TfrmStart(Game& game, HighscoreTable& highscores, Dialogs& dialogs, Q
     , game_(game)
     , highscores_(highscores)
     , dialogs_(dialogs) {
+    Accessibility::Install();
     setObjectName(QStringLiteral("frmStart"));
     setWindowTitle(QStringLiteral("Quobble"));
     setWindowIcon(Artwork::WindowIcon());
@@ -86,10 +91,10 @@ TfrmStart::TfrmStart(Game& game, HighscoreTable& highscores, Dialogs& dialogs, Q
     imgBack = background;
 
     // The menu lies under the panels: a panel that shows covers it.
-    auto* sbtNew = MenuButton(this, "sbtNew", QStringLiteral("Neues Spiel"), {100, 92, 117, 21});
-    auto* sbtHighscore =
+    sbtNew = MenuButton(this, "sbtNew", QStringLiteral("Neues Spiel"), {100, 92, 117, 21});
+    sbtHighscore =
         MenuButton(this, "sbtHighscore", QStringLiteral("Highscore"), {100, 116, 117, 21});
-    auto* sbtEnd = MenuButton(this, "sbtEnd", QStringLiteral("Beenden"), {100, 140, 117, 21});
+    sbtEnd = MenuButton(this, "sbtEnd", QStringLiteral("Beenden"), {100, 140, 117, 21});
     connect(sbtNew, &FlatButton::activated, this, &TfrmStart::ShowNewGamePanel);
     connect(sbtHighscore, &FlatButton::activated, this, &TfrmStart::ShowHighscores);
     connect(sbtEnd, &FlatButton::activated, this, &TfrmStart::endRequested);
@@ -97,15 +102,27 @@ TfrmStart::TfrmStart(Game& game, HighscoreTable& highscores, Dialogs& dialogs, Q
     BuildNewGamePanel();
     BuildHighscorePanel();
     FormCreate();
+
+    // The keys: this window sees each key before the control that has the focus.
+    installEventFilter(this);
+    for (QWidget* control : findChildren<QWidget*>())
+        control->installEventFilter(this);
+    sbtNew->setFocus(Qt::OtherFocusReason); // unmarked until a key is pressed
+    connect(qApp, &QApplication::focusChanged, this, &TfrmStart::PlaceFocusMark);
+    connect(&KeyboardMarks::Instance(), &KeyboardMarks::changed, this, &TfrmStart::PlaceFocusMark);
 }
 
 TfrmStart::~TfrmStart() {
+    // The controls go after this part of the window: their focus changes must not reach it.
+    disconnect(qApp, nullptr, this, nullptr);
+    disconnect(&KeyboardMarks::Instance(), nullptr, this, nullptr);
     delete frmGame_.data();
 }
 
 void TfrmStart::BuildNewGamePanel() {
     pnlNewGame = new BevelPanel(BevelPanel::Bevel::LoweredOuter, this);
     pnlNewGame->setObjectName(QStringLiteral("pnlNewGame"));
+    pnlNewGame->setAccessibleName(QStringLiteral("Neues Spiel"));
     pnlNewGame->setGeometry(PanelGeometry);
     pnlNewGame->hide();
 
@@ -120,12 +137,15 @@ void TfrmStart::BuildNewGamePanel() {
         auto* frame = new Shape(Shape::Fill::Black, pnlNewGame);
         frame->setObjectName(QStringLiteral("Shape%1").arg(seat));
         frame->setGeometry(48, rowY, 201, 21);
+        nameFrames[seat] = frame;
 
         shpP[seat] =
             new Shape(seat == 1 ? Shape::Fill::CrossHatch : Shape::Fill::Empty, pnlNewGame);
+        Accessibility::SetRole(shpP[seat], QAccessible::CheckBox);
         shpP[seat]->setObjectName(QStringLiteral("shpP%1").arg(seat));
         shpP[seat]->setGeometry(20, rowY + 4, 13, 13);
         shpP[seat]->setCursor(Qt::PointingHandCursor);
+        NameSeatBox(seat);
         if (seat > 1)
             connect(shpP[seat], &Shape::released, this, [this, seat] { shpMouseUp(seat); });
 
@@ -158,22 +178,26 @@ void TfrmStart::BuildNewGamePanel() {
         }
         edit->setPalette(palette);
         edit->setEnabled(seat == 1);
+        edit->setAccessibleName(QStringLiteral("Name von Spieler %1").arg(seat));
         edtName[seat] = edit;
     }
     // Tab order follows the seats.
     for (int seat = 1; seat < SeatCount; ++seat)
         setTabOrder(edtName[seat], edtName[seat + 1]);
 
-    auto* sbtCancel =
+    sbtCancel =
         MenuButton(pnlNewGame, "sbtCancel", QStringLiteral("Abbrechen"), {120, 264, 81, 21});
-    auto* sbtOK = MenuButton(pnlNewGame, "sbtOK", QStringLiteral("OK"), {208, 264, 41, 21});
-    connect(sbtCancel, &FlatButton::activated, pnlNewGame, &QWidget::hide);
+    sbtOK = MenuButton(pnlNewGame, "sbtOK", QStringLiteral("OK"), {208, 264, 41, 21});
+    connect(sbtCancel, &FlatButton::activated, this, &TfrmStart::HideNewGamePanel);
+    focusMark_ = new MarkFrame(MarkFrame::Look::White, pnlNewGame);
+    focusMark_->setObjectName(QStringLiteral("focusMark"));
     connect(sbtOK, &FlatButton::activated, this, &TfrmStart::sbtOKMouseUp);
 }
 
 void TfrmStart::BuildHighscorePanel() {
     pnlHighscore = new BevelPanel(BevelPanel::Bevel::LoweredOuter, this);
     pnlHighscore->setObjectName(QStringLiteral("pnlHighscore"));
+    pnlHighscore->setAccessibleName(QStringLiteral("Highscore"));
     pnlHighscore->setGeometry(PanelGeometry);
     pnlHighscore->hide();
 
@@ -189,11 +213,12 @@ void TfrmStart::BuildHighscorePanel() {
         lblS[place]->setAlignment(Qt::AlignRight | Qt::AlignTop);
         lblS[place]->move(ScoreRightEdge - lblS[place]->width(), top);
     }
-    auto* clear = MenuButton(pnlHighscore, "SpeedButton2", QStringLiteral("Highscore löschen"),
-                             {12, 260, 133, 21});
-    auto* ok = MenuButton(pnlHighscore, "SpeedButton1", QStringLiteral("OK"), {180, 260, 61, 21});
-    connect(clear, &FlatButton::activated, this, &TfrmStart::SpeedButton2MouseUp);
-    connect(ok, &FlatButton::activated, pnlHighscore, &QWidget::hide);
+    SpeedButton2 = MenuButton(pnlHighscore, "SpeedButton2", QStringLiteral("Highscore löschen"),
+                              {12, 260, 133, 21});
+    SpeedButton1 =
+        MenuButton(pnlHighscore, "SpeedButton1", QStringLiteral("OK"), {180, 260, 61, 21});
+    connect(SpeedButton2, &FlatButton::activated, this, &TfrmStart::SpeedButton2MouseUp);
+    connect(SpeedButton1, &FlatButton::activated, this, &TfrmStart::HideHighscorePanel);
 }
 
 void TfrmStart::FormCreate() {
@@ -228,8 +253,28 @@ void TfrmStart::ShowNewGamePanel() {
     game_.Players[1].Human = true;
     for (int seat = 2; seat <= SeatCount; ++seat)
         game_.Players[seat].Human = false;
+    for (int seat = 2; seat <= SeatCount; ++seat)
+        NameSeatBox(seat);
     pnlNewGame->show();
     pnlNewGame->raise();
+    // Opened by a key, the keys go on in the panel; opened by the mouse, nothing in it is
+    // marked or takes the typing, as the panel was designed.
+    if (KeyboardMarks::Instance().Shown())
+        edtName[1]->setFocus(Qt::TabFocusReason);
+    else
+        pnlNewGame->setFocus(Qt::OtherFocusReason);
+    PlaceFocusMark();
+}
+
+void TfrmStart::HideNewGamePanel() {
+    pnlNewGame->hide();
+    sbtNew->setFocus(Qt::OtherFocusReason);
+    PlaceFocusMark();
+}
+
+void TfrmStart::HideHighscorePanel() {
+    pnlHighscore->hide();
+    sbtHighscore->setFocus(Qt::OtherFocusReason);
 }
 
 void TfrmStart::shpMouseUp(int seat) {
@@ -237,6 +282,16 @@ void TfrmStart::shpMouseUp(int seat) {
     shpP[seat]->SetFill(human ? Shape::Fill::CrossHatch : Shape::Fill::Empty);
     game_.Players[seat].Human = human;
     edtName[seat]->setEnabled(human);
+    NameSeatBox(seat);
+}
+
+void TfrmStart::NameSeatBox(int seat) {
+    const bool human = shpP[seat]->CurrentFill() == Shape::Fill::CrossHatch;
+    shpP[seat]->setAccessibleName(
+        QStringLiteral("Spieler %1: %2")
+            .arg(seat)
+            .arg(human ? QStringLiteral("Mensch") : QStringLiteral("Computer")));
+    Accessibility::SetChecked(shpP[seat], human);
 }
 
 void TfrmStart::sbtOKMouseUp() {
@@ -260,11 +315,12 @@ void TfrmStart::sbtOKMouseUp() {
     CenterForm(window);
     window->show();
     game_.NewGame();
-    pnlNewGame->hide();
+    HideNewGamePanel();
     hide();
 }
 
 void TfrmStart::ReturnFromGame() {
+    KeyboardMarks::Instance().WatchFirst();
     CenterForm(this);
     if (frmGame_) {
         // The game ends inside one of the game window's own handlers: it may only go
@@ -278,7 +334,9 @@ void TfrmStart::ReturnFromGame() {
     pnlHighscore->hide();
     if (pnlReview)
         pnlReview->hide();
+    sbtNew->setFocus(Qt::OtherFocusReason);
     show();
+    activateWindow();
 }
 
 void TfrmStart::ShowReview() {
@@ -290,16 +348,6 @@ void TfrmStart::ShowReview() {
         pnlReview = new ReviewPanel(recordShelf_,
                                     adviceSource_ ? *adviceSource_ : AdviceSource::Shared(), this);
     pnlReview->Open();
-}
-
-bool TfrmStart::eventFilter(QObject* watched, QEvent* event) {
-    // A right click on the picture itself; the buttons take every click on them.
-    if (watched == imgBack && event->type() == QEvent::MouseButtonPress &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
-        ShowReview();
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void TfrmStart::ShowHighscores() {
@@ -316,9 +364,21 @@ void TfrmStart::ShowHighscores() {
         FitToText(lblH[place]);
         lblS[place]->setText(empty ? QString() : QString::number(highscores_.HScore[place].Score));
         FitToText(lblS[place]);
+        const int score = highscores_.HScore[place].Score;
+        lblH[place]->setAccessibleName(
+            empty ? QStringLiteral("Platz %1: leer").arg(place)
+                  : QStringLiteral("Platz %1: %2, %3")
+                        .arg(place)
+                        .arg(lblH[place]->text(), score == 1
+                                                      ? QStringLiteral("1 Punkt")
+                                                      : QStringLiteral("%1 Punkte").arg(score)));
     }
     pnlHighscore->show();
     pnlHighscore->raise();
+    if (KeyboardMarks::Instance().Shown())
+        SpeedButton1->setFocus(Qt::TabFocusReason);
+    else
+        pnlHighscore->setFocus(Qt::OtherFocusReason);
 }
 
 void TfrmStart::SpeedButton2MouseUp() {
@@ -331,4 +391,131 @@ void TfrmStart::closeEvent(QCloseEvent* event) {
     // A close request from the window system means "Beenden".
     event->accept();
     emit endRequested();
+}
+
+// --- The keys ---
+
+QList<QWidget*> TfrmStart::KeyControls() const {
+    if (pnlNewGame->isVisible()) {
+        QList<QWidget*> controls{edtName[1]};
+        for (int seat = 2; seat <= SeatCount; ++seat) {
+            controls << shpP[seat];
+            if (edtName[seat]->isEnabled())
+                controls << edtName[seat];
+        }
+        return controls << sbtCancel << sbtOK;
+    }
+    if (pnlHighscore->isVisible())
+        return {SpeedButton2, SpeedButton1};
+    return {sbtNew, sbtHighscore, sbtEnd};
+}
+
+QWidget* TfrmStart::FirstKeyControl() const {
+    if (pnlNewGame->isVisible())
+        return edtName[1];
+    if (pnlHighscore->isVisible())
+        return SpeedButton1;
+    return sbtNew;
+}
+
+void TfrmStart::MoveFocus(int step) {
+    const QList<QWidget*> controls = KeyControls();
+    const int at = controls.indexOf(focusWidget());
+    QWidget* next = FirstKeyControl();
+    if (KeyboardMarks::Instance().Shown() && at >= 0)
+        next = controls[(at + step + controls.size()) % controls.size()];
+    KeyboardMarks::Instance().Show();
+    next->setFocus(step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    PlaceFocusMark();
+}
+
+void TfrmStart::PlaceFocusMark() {
+    QRect mark;
+    QWidget* focus = focusWidget();
+    if (KeyboardMarks::Instance().Shown() && pnlNewGame->isVisible()) {
+        for (int seat = 1; seat <= SeatCount; ++seat) {
+            if (focus == shpP[seat])
+                mark = shpP[seat]->geometry().adjusted(-2, -2, 2, 2);
+            else if (focus == edtName[seat])
+                mark = nameFrames[seat]->geometry();
+        }
+    }
+    focusMark_->Place(mark);
+}
+
+bool TfrmStart::OnKey(QKeyEvent* event) {
+    const int key = event->key();
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const bool menu = !pnlNewGame->isVisible() && !pnlHighscore->isVisible();
+    const bool forward = key == Qt::Key_Tab && modifiers == Qt::NoModifier;
+    const bool backward =
+        key == Qt::Key_Backtab || (key == Qt::Key_Tab && modifiers == Qt::ShiftModifier);
+    const bool arrow =
+        menu && modifiers == Qt::NoModifier && (key == Qt::Key_Up || key == Qt::Key_Down);
+    if (forward || backward || arrow) {
+        MoveFocus(forward || key == Qt::Key_Down ? 1 : -1);
+        return true;
+    }
+    if (modifiers != Qt::NoModifier)
+        return false;
+    QWidget* focus = focusWidget();
+    // A focused button of what shows acts itself on Space and Return; one that a panel
+    // covers acts on nothing.
+    const bool button = qobject_cast<FlatButton*>(focus) != nullptr;
+    const bool buttonShown = button && KeyControls().contains(focus);
+    const bool repeat = KeyboardMarks::Instance().IsRepeat(event);
+    switch (key) {
+    case Qt::Key_Escape:
+        if (menu)
+            return false;
+        if (!repeat) {
+            KeyboardMarks::Instance().Show();
+            if (pnlNewGame->isVisible())
+                HideNewGamePanel();
+            else
+                HideHighscorePanel();
+        }
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (buttonShown)
+            return false;
+        if (!repeat && !menu) {
+            KeyboardMarks::Instance().Show();
+            if (pnlNewGame->isVisible())
+                sbtOKMouseUp();
+            else
+                HideHighscorePanel();
+        }
+        return true;
+    case Qt::Key_Space:
+        for (int seat = 2; seat <= SeatCount; ++seat) {
+            if (focus == shpP[seat]) {
+                if (!repeat) {
+                    KeyboardMarks::Instance().Show();
+                    shpMouseUp(seat);
+                }
+                return true;
+            }
+        }
+        return button && !buttonShown; // a name field takes its blank
+    default:
+        return false;
+    }
+}
+
+bool TfrmStart::eventFilter(QObject* watched, QEvent* event) {
+    // A right click on the picture itself; the buttons take every click on them.
+    if (watched == imgBack && event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+        ShowReview();
+        return true;
+    }
+    // Each key once, as it reaches the focused control (or the window, with no focus).
+    if (event->type() == QEvent::KeyPress && isVisible()) {
+        QWidget* target = focusWidget() ? focusWidget() : this;
+        if (watched == target && OnKey(static_cast<QKeyEvent*>(event)))
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }

@@ -18,6 +18,8 @@ class Dialogs;
 class FlatButton;
 class Game;
 class HighscoreTable;
+class MarkFrame;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class Shape;
@@ -68,10 +70,27 @@ private:
     void BuildHighscorePanel();
     // A seat-kind box released: seat 2, 3 or 4 turns from the computer to a person or back.
     void shpMouseUp(int seat);
+    // The seat box's name and state for a screen reader: "Spieler 2: Mensch" or "Computer".
+    void NameSeatBox(int seat);
     void sbtOKMouseUp();
     // The "Highscore löschen" button: empties the table and shows it again.
     void SpeedButton2MouseUp();
     void ReturnFromGame();
+    void HideNewGamePanel();
+    void HideHighscorePanel();
+
+    // --- The keys ---
+    // The controls the keys move over, in reading order: the open panel's, else the menu's.
+    // A name field of a computer seat is left out.
+    QList<QWidget*> KeyControls() const;
+    // Where the first key puts the focus: "Neues Spiel", the first name field, or the
+    // high-score panel's "OK" (never "Highscore löschen", which only acts on purpose).
+    QWidget* FirstKeyControl() const;
+    // One key for this window, before its focused control sees it; true when it was taken.
+    bool OnKey(QKeyEvent* event);
+    void MoveFocus(int step);
+    // The frame around the focused seat box or name field while the keys' marks show.
+    void PlaceFocusMark();
 
     Game& game_;
     HighscoreTable& highscores_;
@@ -83,10 +102,19 @@ private:
     QWidget* imgBack = nullptr;
     ReviewPanel* pnlReview = nullptr;
 
+    FlatButton* sbtNew = nullptr;
+    FlatButton* sbtHighscore = nullptr;
+    FlatButton* sbtEnd = nullptr;
+    FlatButton* sbtCancel = nullptr;
+    FlatButton* sbtOK = nullptr;
+    FlatButton* SpeedButton1 = nullptr; // "OK" of the high-score panel
+    FlatButton* SpeedButton2 = nullptr; // "Highscore löschen"
+    MarkFrame* focusMark_ = nullptr;
     BevelPanel* pnlNewGame = nullptr;
     BevelPanel* pnlHighscore = nullptr;
     std::array<QLineEdit*, SeatCount + 1> edtName{}; // the name fields, by seat
     std::array<Shape*, SeatCount + 1> shpP{};        // the seat-kind boxes, by seat
+    std::array<Shape*, SeatCount + 1> nameFrames{};  // the frames around the name fields
     std::array<QLabel*, HighscorePlaces + 1> lblH{}; // the high-score names, by place
     std::array<QLabel*, HighscorePlaces + 1> lblS{}; // and their points
 };

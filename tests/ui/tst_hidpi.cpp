@@ -93,6 +93,36 @@ private slots:
             }
         QVERIFY2(shades > 20, qPrintable(QString::number(shades)));
     }
+
+    // The keys' selection mark: each of its 1-px lines is two whole device pixels, with no
+    // blended edge.
+    void selectionMarkAtRatioTwo() {
+        ScriptedRandom random;
+        SilentPacer pacer;
+        ScriptedDialogs dialogs;
+        Game game(random, pacer);
+        SeatPlayers(game, "HHHH");
+        TfrmGame window(game, dialogs);
+        game.SetView(&window);
+        window.show();
+        game.NewGame();
+        random.Script({5, 1, 2, 3, 4});
+        QTest::keyClick(&window, Qt::Key_Space);
+        QTest::keyClick(&window, Qt::Key_Down);
+        const QWidget* mark = window.findChild<QWidget*>("selectionMark");
+        QVERIFY(mark && mark->isVisible());
+        const QRect r = mark->geometry();
+        const QImage shot = window.grab().toImage();
+        const QColor light(255, 255, 255), shadow(128, 128, 128);
+        const int x = 2 * (r.left() + r.width() / 2);
+        for (int d : {0, 1}) {
+            QCOMPARE(shot.pixelColor(x, 2 * r.top() + d), light);
+            QCOMPARE(shot.pixelColor(x, 2 * r.bottom() + d), shadow);
+            QCOMPARE(shot.pixelColor(2 * r.left() + d, 2 * r.top() + 8), light);
+            QCOMPARE(shot.pixelColor(2 * r.right() + d, 2 * r.top() + 8), shadow);
+        }
+        QVERIFY(shot.pixelColor(x, 2 * r.top() - 1) != light);
+    }
 };
 
 int main(int argc, char* argv[]) {

@@ -1,0 +1,669 @@
+#include "fakes.h"
+#include "uifakes.h"
+
+#include "memorystorage.h"
+
+#include "advicesource.h"
+#include "game.h"
+#include "gamewindow.h"
+#include "highscores.h"
+#include "keyboardmarks.h"
+#include "random.h"
+#include "shape.h"
+#include "startwindow.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolTip>
+
+#include <future>
+#include <stdexcept>
+
+// Keys as the keyboard sends them: through the window system to the window that has the
+// focus, which hands them to its focused control.
+namespace Keys {
+
+inline QString TextOf(int key) {
+    if (key == Qt::Key_Return)
+        return QStringLiteral("\r");
+    if (key == Qt::Key_Escape)
+        return QStringLiteral("\x1b");
+    if (key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde)
+        return QString(QChar(key)).toLower();
+    return {};
+}
+
+// The keyboard's clock: each key comes a little after the one before, as a person types.
+inline quint64 Later(quint64 step) {
+    static quint64 clock = 1000000;
+    return clock += step;
+}
+
+inline void Send(QWindow* handle, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers,
+                 bool repeat, quint64 at) {
+    QKeyEvent event(type, key, modifiers, TextOf(key), repeat);
+    event.setTimestamp(at);
+    QCoreApplication::sendEvent(handle, &event);
+}
+
+// One press and release; a key held down sends `repeats` more of both, marked as repeats.
+inline void Tap(QWidget* window, int key, Qt::KeyboardModifiers modifiers = {}, int repeats = 0) {
+    QWindow* handle = window->window()->windowHandle();
+    Q_ASSERT(handle);
+    Send(handle, QEvent::KeyPress, key, modifiers, false, Later(100));
+    for (int k = 0; k < repeats; ++k) {
+        const quint64 at = Later(30);
+        Send(handle, QEvent::KeyRelease, key, modifiers, true, at);
+        Send(handle, QEvent::KeyPress, key, modifiers, true, at);
+    }
+    Send(handle, QEvent::KeyRelease, key, modifiers, false, Later(20));
+}
+
+// A key pressed while the program is busy: it waits until the program reads its input
+// again.
+inline void Queue(QWidget* window, int key) {
+    QWindow* handle = window->window()->windowHandle();
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+        QCoreApplication::postEvent(handle, new QKeyEvent(type, key, Qt::NoModifier, TextOf(key)));
+}
+
+} // namespace Keys
+
+// The game played from the keyboard: Space throws, 1 to 5 hold, Up and Down select a cell
+// that a click could write, Return writes it, Escape asks to end the game, "?" shows the
+// best move. Keys act where a click would, once, and never out of turn.
+class tst_Keys : public QObject {
+    Q_OBJECT
+
+    struct Table {
+        ScriptedRandom random;
+        SilentPacer pacer;
+        ScriptedDialogs dialogs;
+        Game game{random, pacer};
+        TfrmGame window{game, dialogs};
+        bool Active = false; // the window system made the window active, as it does on screen
+
+        explicit Table(const char* kinds = "HHHH") {
+            KeyboardMarks::Instance().Hide();
+            SeatPlayers(game, kinds);
+            window.SetComputerDelay(0);
+            game.SetView(&window);
+            window.show();
+            window.activateWindow();
+            Active = QTest::qWaitForWindowActive(&window);
+            game.NewGame();
+        }
+        ~Table() { QToolTip::hideText(); }
+        QWidget* Find(const QString& name) const {
+            auto* widget = window.findChild<QWidget*>(name);
+            if (!widget)
+                qFatal("no control %s", qPrintable(name));
+            return widget;
+        }
+        void Key(int key, int repeats = 0) { Keys::Tap(&window, key, {}, repeats); }
+        void Throw(std::vector<int> steps) {
+            random.Script(steps);
+            Key(Qt::Key_Space);
+        }
+        QRect Mark() const {
+            const QWidget* mark = Find("selectionMark");
+            return mark->isVisible() ? mark->geometry() : QRect();
+        }
+        // Every seat has written all but Chance: the game ends after four more turns.
+        void NearTheEnd() {
+            for (int seat = 1; seat <= SeatCount; ++seat) {
+                for (int category = 1; category < Category::Chance; ++category)
+                    game.Sheets[seat].Category(category) = category <= 6 ? 3 * category : 0;
+                game.ShowPlayerColumn(seat);
+            }
+            game.Round = 13;
+        }
+    };
+
+    // The start window with its panels, and the game windows it opens.
+    struct Start {
+        SeededRandomSource random{2026};
+        SilentPacer pacer;
+        ScriptedDialogs dialogs;
+        MemoryStorage storage;
+        HighscoreTable table{storage};
+        Game game{random, pacer};
+        std::unique_ptr<TfrmStart> start;
+        bool Active = false;
+
+        Start() {
+            KeyboardMarks::Instance().Hide();
+            game.SetHighscores(&table);
+            start = std::make_unique<TfrmStart>(game, table, dialogs);
+            start->SetComputerDelay(0);
+            start->show();
+            start->activateWindow();
+            Active = QTest::qWaitForWindowActive(start.get());
+        }
+        template <typename T = QWidget>
+        T* Find(const QString& name) const {
+            auto* widget = start->findChild<T*>(name);
+            if (!widget)
+                qFatal("no control %s", qPrintable(name));
+            return widget;
+        }
+        // A key for the window that shows: the game's while a game runs.
+        void Key(int key, Qt::KeyboardModifiers modifiers = {}) {
+            QWidget* window = start->frmGame() ? static_cast<QWidget*>(start->frmGame())
+                                               : static_cast<QWidget*>(start.get());
+            Keys::Tap(window, key, modifiers);
+        }
+        QString Focus() const {
+            QWidget* focus = start->focusWidget();
+            return focus ? focus->objectName() : QString();
+        }
+        // Whether a flat button shows its frame: its top line light.
+        bool Framed(const QString& name) const {
+            return Find(name)->grab().toImage().pixelColor(5, 0) == QColor(255, 255, 255);
+        }
+        QRect Mark() const {
+            const QWidget* mark = Find("focusMark");
+            return mark->isVisible() ? mark->geometry() : QRect();
+        }
+    };
+
+    static QString TipText() { return QToolTip::isVisible() ? QToolTip::text() : QString(); }
+
+private slots:
+    void initTestCase() {
+        QLocale::setDefault(QLocale(QLocale::German));
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+
+    void menuByKeys() {
+        Start app;
+        QVERIFY(app.Active); // the marks belong to the active window
+        QSignalSpy end(app.start.get(), &TfrmStart::endRequested);
+        QVERIFY(!app.Framed("sbtNew")); // nothing marked before a key
+        app.Key(Qt::Key_Down);          // the first key marks "Neues Spiel"
+        QCOMPARE(app.Focus(), QStringLiteral("sbtNew"));
+        QTRY_VERIFY(app.Framed("sbtNew")); // once the window system has activated it
+        app.Key(Qt::Key_Down);
+        QCOMPARE(app.Focus(), QStringLiteral("sbtHighscore"));
+        QVERIFY(app.Framed("sbtHighscore"));
+        QVERIFY(!app.Framed("sbtNew"));
+        app.Key(Qt::Key_Tab);
+        QCOMPARE(app.Focus(), QStringLiteral("sbtEnd"));
+        app.Key(Qt::Key_Down);
+        QCOMPARE(app.Focus(), QStringLiteral("sbtNew")); // round the menu
+        app.Key(Qt::Key_Up);
+        QCOMPARE(app.Focus(), QStringLiteral("sbtEnd"));
+        app.Key(Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(app.Focus(), QStringLiteral("sbtHighscore"));
+        app.Key(Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(app.Focus(), QStringLiteral("sbtNew"));
+
+        // The mouse takes the mark away; the next key starts again at "Neues Spiel".
+        app.Key(Qt::Key_Up);
+        QTest::mouseMove(app.start->windowHandle(), QPoint(20, 20)); // over no button
+        QVERIFY(!KeyboardMarks::Instance().Shown());
+        QVERIFY(!app.Framed("sbtEnd"));
+        app.Key(Qt::Key_Tab);
+        QCOMPARE(app.Focus(), QStringLiteral("sbtNew"));
+
+        app.Key(Qt::Key_Up);
+        app.Key(Qt::Key_Escape); // not a key of the menu
+        QCOMPARE(end.count(), 0);
+        app.Key(Qt::Key_Space);
+        QCOMPARE(end.count(), 1);
+    }
+
+    void newGamePanelByKeys() {
+        Start app;
+        app.Key(Qt::Key_Return); // the focus starts on "Neues Spiel"
+        QVERIFY(app.Find("pnlNewGame")->isVisible());
+        QCOMPARE(app.Focus(), QStringLiteral("edtName1"));
+        QCOMPARE(app.Mark(), QRect(48, 80, 201, 21)); // the name field's frame
+        // Reading order; the names of computer seats are left out.
+        const QStringList order{"shpP2", "shpP3", "shpP4", "sbtCancel", "sbtOK", "edtName1"};
+        for (const QString& name : order) {
+            app.Key(Qt::Key_Tab);
+            QCOMPARE(app.Focus(), name);
+        }
+        app.Key(Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(app.Focus(), QStringLiteral("sbtOK"));
+        app.Key(Qt::Key_Down); // the arrows are the menu's
+        QCOMPARE(app.Focus(), QStringLiteral("sbtOK"));
+
+        for (int k = 0; k < 4; ++k)
+            app.Key(Qt::Key_Tab); // edtName1, shpP2, shpP3, shpP4
+        QCOMPARE(app.Focus(), QStringLiteral("shpP4"));
+        QCOMPARE(app.Mark(), QRect(18, 166, 17, 17)); // around the box
+        app.Key(Qt::Key_Space);
+        QCOMPARE(app.Find<Shape>("shpP4")->CurrentFill(), Shape::Fill::CrossHatch);
+        QVERIFY(app.game.Players[4].Human);
+        app.Key(Qt::Key_Tab);
+        QCOMPARE(app.Focus(), QStringLiteral("edtName4"));
+        auto* name = app.Find<QLineEdit>("edtName4");
+        QCOMPARE(name->selectedText(), QStringLiteral("Spieler 4")); // typing replaces it
+        QTest::keyClicks(name, "Anna Maria");
+        QCOMPARE(name->text(), QStringLiteral("Anna Maria")); // Space types a blank here
+
+        // Escape is "Abbrechen"; the panel opens again with its defaults.
+        app.Key(Qt::Key_Escape);
+        QVERIFY(!app.Find("pnlNewGame")->isVisible());
+        QCOMPARE(app.Focus(), QStringLiteral("sbtNew"));
+        app.Key(Qt::Key_Space);
+        QCOMPARE(app.Find<QLineEdit>("edtName4")->text(), QStringLiteral("Spieler 4"));
+        QVERIFY(!app.game.Players[4].Human);
+
+        // Return is "OK", with its check.
+        app.Find<QLineEdit>("edtName1")->clear();
+        app.Key(Qt::Key_Return);
+        QCOMPARE(app.dialogs.Shown, QStringList{"missing name"});
+        QVERIFY(app.Find("pnlNewGame")->isVisible());
+        QTest::keyClicks(app.Find("edtName1"), "Bert");
+        app.Key(Qt::Key_Return);
+        QVERIFY(app.start->frmGame());
+        QCOMPARE(app.game.Players[1].Name, QStringLiteral("Bert"));
+        QVERIFY(!app.start->isVisible());
+    }
+
+    // Opened by the mouse, the panel marks nothing; Return is "OK" all the same.
+    void panelOpenedByTheMouse() {
+        Start app;
+        QTest::mouseClick(app.Find("sbtNew"), Qt::LeftButton);
+        QVERIFY(app.Find("pnlNewGame")->isVisible());
+        QCOMPARE(app.Mark(), QRect());
+        QVERIFY(!app.Find("edtName1")->hasFocus());
+        app.Key(Qt::Key_Space); // lands on nothing: the menu button under the panel stays
+        QVERIFY(app.Find("pnlNewGame")->isVisible());
+        app.Key(Qt::Key_Tab);
+        QCOMPARE(app.Focus(), QStringLiteral("edtName1"));
+        app.Key(Qt::Key_Return);
+        QVERIFY(app.start->frmGame());
+    }
+
+    void highscorePanelByKeys() {
+        Start app;
+        app.table.AddHighscore(187, QStringLiteral("Anna"));
+        app.Key(Qt::Key_Down);
+        app.Key(Qt::Key_Down);
+        app.Key(Qt::Key_Return);
+        QVERIFY(app.Find("pnlHighscore")->isVisible());
+        QCOMPARE(app.Focus(), QStringLiteral("SpeedButton1")); // "OK", never "löschen"
+        app.Key(Qt::Key_Return);
+        QVERIFY(!app.Find("pnlHighscore")->isVisible());
+        QCOMPARE(app.Focus(), QStringLiteral("sbtHighscore"));
+        app.Key(Qt::Key_Space);
+        app.Key(Qt::Key_Escape);
+        QVERIFY(!app.Find("pnlHighscore")->isVisible());
+        QCOMPARE(app.table.HScore[1].Name, QStringLiteral("Anna"));
+
+        // "Highscore löschen" only with its own focus, by Space or Return.
+        app.Key(Qt::Key_Return);
+        app.Key(Qt::Key_Tab);
+        QCOMPARE(app.Focus(), QStringLiteral("SpeedButton2"));
+        QVERIFY(app.Framed("SpeedButton2"));
+        app.Key(Qt::Key_Space);
+        QVERIFY(app.Find("pnlHighscore")->isVisible());
+        QCOMPARE(app.table.HScore[1].Name, QStringLiteral("Quobble"));
+        QCOMPARE(app.Find<QLabel>("lblH1")->text(), QStringLiteral("Quobble"));
+    }
+
+    // One person against three computer seats, from the menu to the high-score table,
+    // with no mouse at all.
+    void wholeGameByKeys() {
+        Start app;
+        app.Key(Qt::Key_Return); // "Neues Spiel"
+        app.Key(Qt::Key_Return); // "OK"
+        QPointer<TfrmGame> window = app.start->frmGame();
+        QVERIFY(window);
+        int turns = 0;
+        while (app.start->frmGame() && turns < 20) {
+            while (app.start->frmGame() && app.start->frmGame()->ComputerTurnPending())
+                QCoreApplication::processEvents();
+            if (!app.start->frmGame())
+                break;
+            ++turns;
+            app.Key(Qt::Key_Space);
+            app.Key(Qt::Key_Down);
+            app.Key(Qt::Key_Return);
+        }
+        QCOMPARE(turns, 13);
+        QVERIFY(app.start->isVisible());
+        QCOMPARE(app.dialogs.Shown.size(), 1);
+        QVERIFY(app.dialogs.Shown.first().startsWith("winner "));
+        QCOMPARE(app.table.HScore[1].Name, QStringLiteral("Spieler 1"));
+        QCOMPARE(app.table.HScore[1].Score, app.game.Sheets[1][Cell::Points]);
+        // Back on the start window, the keys go on there, from "Neues Spiel".
+        QCOMPARE(app.Focus(), QStringLiteral("sbtNew"));
+        QTRY_VERIFY(app.Framed("sbtNew")); // once the window system has activated it
+        app.Key(Qt::Key_Down);
+        QCOMPARE(app.Focus(), QStringLiteral("sbtHighscore"));
+    }
+
+    void aTurnByKeys() {
+        Table table;
+        QVERIFY(table.Active);
+        // Before the first throw neither a die nor a cell takes anything.
+        table.Key(Qt::Key_1);
+        table.Key(Qt::Key_Down);
+        table.Key(Qt::Key_Return);
+        QCOMPARE(table.window.SelectedCategory(), 0);
+        QCOMPARE(table.Mark(), QRect());
+        QCOMPARE(table.game.ThrowsLeft, 3);
+        QCOMPARE(DiceString(table.game), QStringLiteral("00000"));
+
+        table.Throw({2, 2, 2, 5, 5});
+        QCOMPARE(table.game.ThrowsLeft, 2);
+        table.Key(Qt::Key_2);
+        table.Key(Qt::Key_4);
+        table.Key(Qt::Key_2);
+        QVERIFY(!table.game.Dice[2].Held);
+        QVERIFY(table.game.Dice[4].Held);
+
+        // The selection runs over the cells a click would write, round the column.
+        table.game.Sheets[1].Category(Category::Chance) = 20;
+        table.game.Sheets[1].Category(Category::One) = 0;
+        table.Key(Qt::Key_Down);
+        QCOMPARE(table.window.SelectedCategory(), int(Category::Two));
+        // Around the cell's box, in the strips between the boxes.
+        QCOMPARE(table.Mark(), QRect(105, 66, 33, 17));
+        QCOMPARE(TipText(), QStringLiteral("Jetzt eintragen: 6 Punkte"));
+        table.Key(Qt::Key_Up);
+        QCOMPARE(table.window.SelectedCategory(), int(Category::Quobble)); // past the top
+        QCOMPARE(TipText(), QStringLiteral("Jetzt eintragen: 0 Punkte"));
+        table.Key(Qt::Key_Up);
+        QCOMPARE(table.window.SelectedCategory(), int(Category::BigStreet));
+        table.Key(Qt::Key_Down, 2); // held down: moves on with each repeat
+        QCOMPARE(table.window.SelectedCategory(), int(Category::Three));
+        table.Key(Qt::Key_Up, 3);
+        QCOMPARE(table.window.SelectedCategory(), int(Category::SmallStreet));
+        table.Key(Qt::Key_Up);
+        QCOMPARE(table.window.SelectedCategory(), int(Category::FullHouse));
+
+        table.Key(Qt::Key_Return);
+        QCOMPARE(table.game.Sheets[1].Category(Category::FullHouse), 25);
+        QCOMPARE(table.game.CurrPlayer, 2);
+        QCOMPARE(table.window.SelectedCategory(), 0); // a new turn selects nothing
+        QCOMPARE(table.Mark(), QRect());
+        table.Throw({1, 1, 1, 1, 1});
+        table.Key(Qt::Key_Down);
+        QCOMPARE(table.Mark(), QRect(145, 46, 33, 17)); // seat 2's column
+    }
+
+    // The cell of a Quobble at 50 is among those a click would write.
+    void selectionTakesAQuobbleAtFifty() {
+        Table table;
+        for (int category = 1; category <= CategoryCount; ++category)
+            table.game.Sheets[1].Category(category) = 0;
+        table.game.Sheets[1].Category(Category::Quobble) = 50;
+        table.Throw({1, 2, 3, 4, 6});
+        table.Key(Qt::Key_Down);
+        QCOMPARE(table.window.SelectedCategory(), int(Category::Quobble));
+        QCOMPARE(TipText(), QStringLiteral("Zug ohne Eintrag – bleibt bei 50 Punkten"));
+        table.Key(Qt::Key_Return);
+        QCOMPARE(table.game.Sheets[1].Category(Category::Quobble), 50);
+        QCOMPARE(table.game.CurrPlayer, 2);
+    }
+
+    void throwsOnlyWhileAClickWould() {
+        Table table;
+        table.Throw({1, 1, 1, 1, 1});
+        table.Throw({1, 1, 1, 1, 1});
+        table.Throw({1, 1, 1, 1, 1});
+        QCOMPARE(table.game.ThrowsLeft, 0);
+        table.Key(Qt::Key_Space);
+        QCOMPARE(table.random.Overruns, 0);
+        table.Key(Qt::Key_5); // a hold still toggles, as a click does
+        QVERIFY(table.game.Dice[5].Held);
+    }
+
+    void heldKeyActsOnce_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Space throws once") << int(Qt::Key_Space);
+        QTest::newRow("a digit toggles once") << int(Qt::Key_3);
+        QTest::newRow("Escape asks once") << int(Qt::Key_Escape);
+    }
+    // A key held down sends repeats: none of them acts again.
+    void heldKeyActsOnce() {
+        QFETCH(int, key);
+        Table table;
+        if (key != Qt::Key_Space)
+            table.Throw({2, 2, 2, 5, 5});
+        table.random.Script({1, 1, 1, 1, 1, 1, 1, 1, 1, 1});
+        table.Key(key, 3);
+        switch (key) {
+        case Qt::Key_Space:
+            QCOMPARE(table.game.ThrowsLeft, 2);
+            break;
+        case Qt::Key_3:
+            QVERIFY(table.game.Dice[3].Held);
+            break;
+        default:
+            QCOMPARE(table.dialogs.Shown, QStringList{"abandon?"});
+        }
+    }
+
+    // Regression: under X a held key came as releases and presses of the same moment, not
+    // marked as repeats, and Space held down threw all three throws at once.
+    void heldKeyUnmarkedByTheWindowSystem() {
+        Table table;
+        QWindow* handle = table.window.windowHandle();
+        const quint64 start = Keys::Later(10000);
+        auto send = [&](QEvent::Type type, quint64 at) {
+            Keys::Send(handle, type, Qt::Key_Space, Qt::NoModifier, false, start + at);
+        };
+        table.random.Script({1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1});
+        send(QEvent::KeyPress, 1000);
+        for (quint64 at : {1500, 1540, 1580}) {
+            send(QEvent::KeyRelease, at);
+            send(QEvent::KeyPress, at);
+        }
+        send(QEvent::KeyRelease, 1600);
+        QCOMPARE(table.game.ThrowsLeft, 2);
+        // Two presses of their own throw twice.
+        send(QEvent::KeyPress, 2000);
+        send(QEvent::KeyRelease, 2050);
+        QCOMPARE(table.game.ThrowsLeft, 1);
+    }
+
+    // Regression: with a screen reader's bridge on, keys pressed while the game waited for
+    // the computer were held back by the bridge and delivered as copies after the
+    // computer's turn, where they acted for the next person.
+    void keysHeldBackByABridge() {
+        // Takes each key from the window system and sends a copy, with no time of its own,
+        // when told: as the accessibility bridge does once a screen reader has looked.
+        struct Bridge : QObject {
+            std::vector<std::pair<QPointer<QObject>, QKeyEvent*>> held;
+            bool eventFilter(QObject* target, QEvent* event) override {
+                if (!event->spontaneous() ||
+                    (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
+                    return false;
+                auto* key = static_cast<QKeyEvent*>(event);
+                held.push_back({target, new QKeyEvent(key->type(), key->key(), key->modifiers(),
+                                                      key->text(), key->isAutoRepeat())});
+                return true;
+            }
+            void Release() {
+                for (auto& [target, key] : std::exchange(held, {}))
+                    QCoreApplication::postEvent(target.data(), key);
+                QCoreApplication::processEvents();
+            }
+        } bridge;
+        qApp->installEventFilter(&bridge);
+        Table table("HCHH");
+        auto press = [&](int key) {
+            QWindow* handle = table.window.windowHandle();
+            QTest::simulateEvent(handle, true, key, Qt::NoModifier, Keys::TextOf(key), false);
+            QTest::simulateEvent(handle, false, key, Qt::NoModifier, Keys::TextOf(key), false);
+        };
+        table.window.SetComputerDelay(3600 * 1000);
+        table.random.Script({1, 2, 3, 4, 6});
+        press(Qt::Key_Space);
+        press(Qt::Key_Up);
+        press(Qt::Key_Return);
+        bridge.Release();
+        QCOMPARE(table.game.CurrPlayer, 2); // keys through the bridge act
+        press(Qt::Key_Space);               // while the game waits for the computer
+        press(Qt::Key_Escape);
+        table.random.Script({1, 2, 3, 4, 6});
+        table.window.SetComputerDelay(0);
+        QTRY_COMPARE(table.game.CurrPlayer, 3);
+        bridge.Release();
+        QCOMPARE(table.game.ThrowsLeft, 3);
+        QCOMPARE(table.dialogs.Shown, QStringList());
+        table.random.Script({2, 2, 2, 2, 2});
+        press(Qt::Key_Space); // seat 3's own key
+        bridge.Release();
+        QCOMPARE(DiceString(table.game), QStringLiteral("22222"));
+        qApp->removeEventFilter(&bridge);
+    }
+
+    void escapeAsksBeforeEnding() {
+        Table table;
+        QSignalSpy handBack(&table.window, &TfrmGame::returnToStart);
+        table.Key(Qt::Key_Escape);
+        QCOMPARE(table.dialogs.Shown, QStringList{"abandon?"});
+        QCOMPARE(handBack.count(), 0);
+        table.dialogs.AbandonAnswer = true;
+        table.Key(Qt::Key_Escape);
+        QCOMPARE(handBack.count(), 1);
+    }
+
+    // Keys during a computer's turn, and during the wait before it, are dropped as clicks
+    // are: also those the window system holds until the turn is over.
+    void keysOutOfTurnAreDropped() {
+        Table table("HCHH");
+        table.window.SetComputerDelay(3600 * 1000); // the computer waits until let go
+        table.Throw({1, 2, 3, 4, 6});
+        table.Key(Qt::Key_Up); // Chance
+        table.Key(Qt::Key_Return);
+        QCOMPARE(table.game.CurrPlayer, 2);
+        QVERIFY(table.window.ComputerTurnPending());
+        for (int key : {Qt::Key_Space, Qt::Key_1, Qt::Key_Down, Qt::Key_Return, Qt::Key_Escape})
+            table.Key(key);
+        QCOMPARE(table.dialogs.Shown, QStringList());
+        QCOMPARE(table.game.ThrowsLeft, 3);
+
+        table.pacer.During = [&] {
+            for (int key : {Qt::Key_Space, Qt::Key_Down, Qt::Key_Return, Qt::Key_Escape})
+                Keys::Queue(&table.window, key);
+        };
+        table.random.Script({1, 2, 3, 4, 6}); // the computer writes its street at once
+        table.random.Script({3, 3, 3, 3, 3}); // what a throw after its turn would draw
+        table.window.SetComputerDelay(0);
+        QTRY_COMPARE(table.game.CurrPlayer, 3);
+        QCoreApplication::processEvents();
+        QCOMPARE(table.dialogs.Shown, QStringList());
+        QCOMPARE(table.game.ThrowsLeft, 3);
+        QCOMPARE(DiceString(table.game), QStringLiteral("00000"));
+        QCOMPARE(table.window.SelectedCategory(), 0);
+        table.Key(Qt::Key_Space); // seat 3's own key acts
+        QCOMPARE(DiceString(table.game), QStringLiteral("33333"));
+    }
+
+    // Regression of the game's end: once the winner is named, keys pressed during the
+    // pause after the message are dropped, never acted on by the table.
+    void keysAfterTheWinnerAreDropped() {
+        Table table;
+        QSignalSpy handBack(&table.window, &TfrmGame::returnToStart);
+        table.NearTheEnd();
+        for (int seat = 1; seat <= SeatCount; ++seat) {
+            table.Throw({6, 6, 6, 6, 6});
+            table.Key(Qt::Key_Down); // Chance, the one cell left
+            if (seat == SeatCount)
+                table.pacer.During = [&] {
+                    for (int key : {Qt::Key_Space, Qt::Key_1, Qt::Key_Return, Qt::Key_Escape})
+                        Keys::Queue(&table.window, key);
+                };
+            table.Key(Qt::Key_Return);
+        }
+        QCOMPARE(table.game.Round, int(RoundGameOver));
+        QCOMPARE(handBack.count(), 1);
+        const int reseeds = table.random.Reseeds; // every press of "Würfeln" reseeds
+        QCoreApplication::processEvents();
+        QCOMPARE(table.dialogs.Shown.size(), 1);
+        QVERIFY(table.dialogs.Shown.first().startsWith("winner "));
+        QCOMPARE(table.random.Reseeds, reseeds);
+        QCOMPARE(handBack.count(), 1);
+    }
+
+    // The mouse takes over at once: the mark goes, and so does the selection, so a later
+    // Return writes nothing that is no longer shown.
+    void mouseTakesTheMarksAway() {
+        Table table;
+        table.Throw({2, 2, 2, 5, 5});
+        table.Key(Qt::Key_Down);
+        QVERIFY(table.Mark().isValid());
+        QVERIFY(KeyboardMarks::Instance().Shown());
+        QTest::mouseClick(table.Find("imgD2"), Qt::LeftButton);
+        QVERIFY(table.game.Dice[2].Held);
+        QVERIFY(!KeyboardMarks::Instance().Shown());
+        QCOMPARE(table.Mark(), QRect());
+        QCOMPARE(table.window.SelectedCategory(), 0);
+        table.Key(Qt::Key_Return);
+        QCOMPARE(table.game.CurrPlayer, 1);
+        // Keys and clicks mixed: each acts once, in the order they came.
+        table.Key(Qt::Key_2);
+        QVERIFY(!table.game.Dice[2].Held);
+        QTest::mouseClick(table.Find("imgD2"), Qt::LeftButton);
+        table.Key(Qt::Key_Space);
+        QVERIFY(table.game.Dice[2].Held);
+        QCOMPARE(table.game.ThrowsLeft, 1);
+        QTest::mouseClick(table.Find("lblP1Six"), Qt::LeftButton);
+        QCOMPARE(table.game.CurrPlayer, 2);
+    }
+
+    // The mark in the game's palette: the raised frame of a flat button under the pointer,
+    // light above and left, shadow below and right, each line one whole pixel.
+    void markIsTheRaisedFrame() {
+        Table table;
+        table.Throw({2, 2, 2, 5, 5});
+        const QImage before = table.window.grab().toImage();
+        table.Key(Qt::Key_Down);
+        const QRect mark = table.Mark();
+        const QImage shot = table.window.grab().toImage();
+        const QColor light(255, 255, 255), shadow(128, 128, 128);
+        for (int x = mark.left(); x < mark.right(); ++x) {
+            QCOMPARE(shot.pixelColor(x, mark.top()), light);
+            if (x > mark.left())
+                QCOMPARE(shot.pixelColor(x, mark.bottom()), shadow);
+        }
+        for (int y = mark.top() + 1; y < mark.bottom(); ++y) {
+            QCOMPARE(shot.pixelColor(mark.left(), y), light);
+            QCOMPARE(shot.pixelColor(mark.right(), y), shadow);
+        }
+        // Nothing else changes: not the cell's box inside the ring, nor anything around.
+        const QRect inside = mark.adjusted(1, 1, -1, -1);
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (!mark.contains(x, y) || inside.contains(x, y))
+                    QVERIFY2(shot.pixel(x, y) == before.pixel(x, y),
+                             qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+    }
+
+    // "?" shows what a right click shows.
+    void questionMarkShowsTheBestMove() {
+        std::promise<void> finish; // the table fails once the test lets it
+        std::shared_future<void> finished = finish.get_future().share();
+        AdviceSource failing([finished]() -> std::unique_ptr<const Adviser> {
+            finished.wait();
+            throw std::runtime_error("no table");
+        });
+        Table table;
+        table.window.SetAdviceSource(failing);
+        table.Throw({2, 2, 2, 5, 5});
+        Keys::Tap(&table.window, Qt::Key_Question, Qt::ShiftModifier);
+        QCOMPARE(TipText(), QStringLiteral("Bester Zug wird berechnet …"));
+        finish.set_value();
+        failing.Wait();
+        Keys::Tap(&table.window, Qt::Key_Question, Qt::ShiftModifier);
+        QCOMPARE(TipText(), QStringLiteral("Bester Zug: kann nicht berechnet werden"));
+        QCOMPARE(table.game.ThrowsLeft, 2); // it changes nothing
+    }
+};
+
+QTEST_MAIN(tst_Keys)
+#include "tst_keys.moc"

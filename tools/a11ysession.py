@@ -1,0 +1,366 @@
+#!/usr/bin/python3
+"""The game as a screen reader meets it: runs under Xvfb with the accessibility bus
+(started by tools/a11ysession.sh inside a D-Bus session), reads the windows' tree through
+AT-SPI, plays a whole game from the keyboard alone (xdotool; seats 1 to 3 persons, seat 4
+the computer), and checks names, roles, states and the announcements on the way.
+Usage: a11ysession.py GAME-BINARY [TREE-OUT]
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+import pyatspi
+from gi.repository import GLib
+
+game_binary = sys.argv[1]
+tree_out = sys.argv[2] if len(sys.argv) > 2 else None
+failures = []
+events = []  # (kind, source name, source role, text)
+
+
+def fail(message):
+    print("FAIL: " + message, flush=True)
+    failures.append(message)
+
+
+def pump(seconds=0.0):
+    """Delivers the bridge's events for a while."""
+    context = GLib.MainContext.default()
+    end = time.time() + seconds
+    while True:
+        while context.pending():
+            context.iteration(False)
+        if time.time() >= end:
+            return
+        time.sleep(0.02)
+
+
+def wait_for(what, check, seconds=15.0):
+    end = time.time() + seconds
+    while time.time() < end:
+        pump()
+        try:
+            result = check()
+        except Exception:  # an object that went away while it was read
+            result = None
+        if result:
+            return result
+        time.sleep(0.05)
+    fail("timed out waiting for " + what)
+    return None
+
+
+def on_event(event):
+    try:
+        source = event.source
+        name = source.name if source else ""
+        role = source.getRoleName() if source else ""
+    except Exception:
+        name, role = "", ""
+    text = event.any_data if isinstance(event.any_data, str) else ""
+    if event.type.startswith("object:property-change:accessible-description") and not text:
+        # The bridge sends the change, not the text: read it as a screen reader does. Two
+        # changes in one go read the later text twice.
+        try:
+            text = source.description
+        except Exception:
+            text = ""
+    events.append((event.type, name, role, text, event.detail1))
+
+
+def announcements_since(mark):
+    return [e[3] for e in events[mark:]
+            if e[0].startswith("object:property-change:accessible-description") and e[3]]
+
+
+def walk(node, depth=0, lines=None):
+    if lines is None:
+        lines = []
+    try:
+        states = node.getState().getStates()
+        shown = [pyatspi.stateToString(s) for s in states
+                 if s in (pyatspi.STATE_FOCUSED, pyatspi.STATE_CHECKED, pyatspi.STATE_SHOWING,
+                          pyatspi.STATE_ENABLED, pyatspi.STATE_CHECKABLE)]
+        lines.append("%s[%s] %r %s" % ("  " * depth, node.getRoleName(), node.name,
+                                        " ".join(shown)))
+        for child in node:
+            if child is not None:
+                walk(child, depth + 1, lines)
+    except Exception as error:
+        lines.append("%s(gone: %s)" % ("  " * depth, error))
+    return lines
+
+
+def find(root, name, role=None, showing=True):
+    """The first object of that name (and role) under root, by a breadth-first walk."""
+    queue = [root]
+    while queue:
+        node = queue.pop(0)
+        try:
+            if node.name == name and (role is None or node.getRoleName() == role):
+                if not showing or node.getState().contains(pyatspi.STATE_SHOWING):
+                    return node
+            queue.extend(child for child in node if child is not None)
+        except Exception:
+            continue
+    return None
+
+
+def find_prefix(root, prefix):
+    queue = [root]
+    while queue:
+        node = queue.pop(0)
+        try:
+            if node.name and node.name.startswith(prefix) and \
+                    node.getState().contains(pyatspi.STATE_SHOWING):
+                return node
+            queue.extend(child for child in node if child is not None)
+        except Exception:
+            continue
+    return None
+
+
+def focused(root):
+    queue = [root]
+    while queue:
+        node = queue.pop(0)
+        try:
+            if node.getState().contains(pyatspi.STATE_FOCUSED) and node.getRoleName() != "frame":
+                return node
+            queue.extend(child for child in node if child is not None)
+        except Exception:
+            continue
+    return None
+
+
+def expect_focus(app, name, role=None):
+    node = wait_for("the focus on %r" % name,
+                    lambda: (lambda f: f if f and f.name == name else None)(focused(app)), 5)
+    if node and role and node.getRoleName() != role:
+        fail("%r is a %s, not a %s" % (name, node.getRoleName(), role))
+    return node
+
+
+def x_window(title, width, height):
+    """The visible X window of the game with that size."""
+    end = time.time() + 15
+    while time.time() < end:
+        ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title],
+                             capture_output=True, text=True).stdout.split()
+        for wid in ids:
+            geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", wid],
+                                      capture_output=True, text=True).stdout
+            values = dict(line.split("=") for line in geometry.split())
+            if int(values["WIDTH"]) == width and int(values["HEIGHT"]) == height:
+                return wid
+        time.sleep(0.1)
+    fail("no visible %dx%d window %r" % (width, height, title))
+    return None
+
+
+def keys(*names):
+    """Keys as a keyboard sends them, to the window that has the X focus."""
+    subprocess.run(["xdotool", "key", "--delay", "60"] + list(names), check=True)
+    pump(0.15)
+
+
+def main():
+    # Xvfb picks a free display and says which.
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-noreset",
+                             "-nolisten", "tcp"], pass_fds=(write_end,),
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as number:
+        display = ":" + number.readline().strip()
+    os.environ["DISPLAY"] = display
+    for _ in range(300):
+        if subprocess.run(["xdotool", "getmouselocation"],
+                          capture_output=True).stdout.startswith(b"x:"):
+            break
+        time.sleep(0.1)
+    # The pointer rests outside the windows: nothing here is done with the mouse.
+    subprocess.run(["xdotool", "mousemove", "1010", "750"])
+    config = tempfile.mkdtemp()
+    env = dict(os.environ, XDG_CONFIG_HOME=config, XDG_DATA_HOME=config, QT_QPA_PLATFORM="xcb",
+               QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
+    log = open(os.path.join(config, "log"), "w")
+    game = subprocess.Popen([game_binary], env=env, stdout=log, stderr=log)
+    try:
+        run(game)
+    finally:
+        if game.poll() is None:
+            game.kill()
+        xvfb.terminate()
+        xvfb.wait()
+        log.close()
+        print(open(os.path.join(config, "log")).read(), end="")
+
+
+def run(game):
+    global desktop
+    desktop = pyatspi.Registry.getDesktop(0)
+    app = wait_for("the game on the accessibility bus",
+                   lambda: next((a for a in desktop if a is not None and
+                                 a.name.lower() == "quobble"), None), 20)
+    if not app:
+        return
+    for kind in ("object:property-change:accessible-description",
+                 "object:property-change:accessible-name", "object:state-changed:focused",
+                 "object:state-changed:checked", "focus:"):
+        pyatspi.Registry.registerEventListener(on_event, kind)
+
+    # --- The start window ---
+    start = x_window("^Quobble$", 300, 400)
+    subprocess.run(["xdotool", "windowfocus", "--sync", start])  # as a window manager would
+    pump(0.5)
+    for name in ("Neues Spiel", "Highscore", "Beenden"):
+        node = wait_for("the menu button %r" % name, lambda: find(app, name, "push button"))
+        if node and not node.getState().contains(pyatspi.STATE_FOCUSABLE):
+            fail("%r cannot take the focus" % name)
+    keys("Down")
+    expect_focus(app, "Neues Spiel", "push button")
+    keys("Down")
+    expect_focus(app, "Highscore")
+    keys("Return")
+    wait_for("the high-score rows", lambda: find(app, "Platz 1: Quobble, 0 Punkte", "label"))
+    expect_focus(app, "OK", "push button")
+    keys("Escape")
+    expect_focus(app, "Highscore")
+    keys("Up", "Return")  # "Neues Spiel"
+    expect_focus(app, "Name von Spieler 1", "text")
+    tree = walk(app)
+    for seat in (2, 3):
+        keys("Tab")
+        box = expect_focus(app, "Spieler %d: Computer" % seat, "check box")
+        keys("space")
+        box = wait_for("seat %d a person" % seat,
+                       lambda: find(app, "Spieler %d: Mensch" % seat, "check box"))
+        if box and not box.getState().contains(pyatspi.STATE_CHECKED):
+            fail("the box of seat %d is not checked for a person" % seat)
+        keys("Tab")
+        expect_focus(app, "Name von Spieler %d" % seat, "text")
+    keys("Return")  # "OK": three persons and the computer
+
+    # --- The game, by keys alone ---
+    board = x_window("^Quobble$", 521, 429)
+    subprocess.run(["xdotool", "windowfocus", "--sync", board])
+    pump(0.3)
+    tree += walk(app)
+    turns = 0
+    computer_heard = False
+    for _ in range(60):
+        # A person's turn: "Würfeln" shows, and no throw is made yet.
+        ready = wait_for("a person's turn or the end", lambda: (
+            find(app, "Würfe: 3", "label") and find(app, "Würfeln", "push button")) or
+            find(app, "Confirm", None, False) or
+            [a for a in announcements_since(0) if "gewonnen" in a], 120)
+        if not ready or [a for a in announcements_since(0) if "gewonnen" in a]:
+            break
+        turns += 1
+        mark = len(events)
+        if turns == 2:
+            # Space held down past the keyboard's repeat delay throws once.
+            subprocess.run(["xdotool", "keydown", "space"], check=True)
+            time.sleep(1.2)
+            subprocess.run(["xdotool", "keyup", "space"], check=True)
+            pump(0.3)
+            if not wait_for("one throw of a held Space", lambda: find(app, "Würfe: 2", "label"), 5):
+                fail("a held Space did not throw exactly once")
+        else:
+            keys("space")
+        wait_for("the throw's announcement",
+                 lambda: [a for a in announcements_since(mark) if "würfelt:" in a], 5)
+        if turns == 1:
+            keys("1")
+            wait_for("the hold's announcement",
+                     lambda: [a for a in announcements_since(mark)
+                              if a.startswith("Würfel 1:") and a.endswith("gehalten")], 5)
+            die = find_prefix(app, "Würfel 1: ")
+            if not die or not die.getState().contains(pyatspi.STATE_CHECKED) or \
+                    "gehalten" not in die.name:
+                fail("die 1 is not read as held: %r" % (die.name if die else None))
+            keys("1")
+        keys("Down")
+        cell = focused(app)
+        if not cell or ", jetzt " not in (cell.name or ""):
+            fail("the selected cell does not tell what it takes: %r" %
+                 (cell.name if cell else None))
+        keys("Return")
+        # The write and the next turn come in one go: the later is what is read.
+        wait_for("the next turn's announcement",
+                 lambda: [a for a in announcements_since(mark) if " ist am Zug" in a or
+                          "gewonnen" in a], 5)
+        if any("(Computer)" in a for a in announcements_since(mark)):
+            computer_heard = True
+    heard = announcements_since(0)
+    if turns != 39:
+        fail("the persons played %d turns, not 39" % turns)
+    # A computer turn tells its throws, holds, write and the next turn as it plays. A
+    # reader asks for the text when the turn is over (the pauses hold the game), so the
+    # number of announcements is what is checked here: the persons' turns make three each
+    # (throw, write, next turn) and two for the hold tried in the first.
+    computer_news = len(heard) - (3 * turns + 2)
+    print("announcements of the computer seat's 13 turns: %d" % computer_news)
+    if not computer_heard or computer_news < 3 * 13:
+        fail("the computer seat's turns were not announced")
+    winner = [a for a in heard if a.endswith("das Spiel gewonnen.")]
+    if not winner:
+        fail("the winner was not announced")
+
+    # --- The winner's box, the pause, and back on the start window ---
+    box = None
+    end = time.time() + 10
+    while time.time() < end and not box:
+        ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Confirm$"],
+                             capture_output=True, text=True).stdout.split()
+        box = ids[0] if ids else None
+        pump(0.1)
+    if not box:
+        fail("no winner box")
+        return
+    subprocess.run(["xdotool", "windowfocus", "--sync", box])
+    keys("Return")
+    start = x_window("^Quobble$", 300, 400)
+    subprocess.run(["xdotool", "windowfocus", "--sync", start])
+    pump(0.3)
+    expect_focus(app, "Neues Spiel")
+    pump(0.5)
+    keys("Down")
+    expect_focus(app, "Highscore")
+    keys("Return")
+    row = wait_for("the players' result in the table",
+                   lambda: find_prefix(app, "Platz 1: Spieler "), 10)
+    if not row:
+        now = focused(app)
+        print("the focus is on %r; the first row reads %r" % (
+            now.name if now else None, (find_prefix(app, "Platz 1:") or desktop).name))
+    print("the table after the game: %s" % (row.name if row else None))
+    keys("Escape", "Down", "Return")  # "Beenden"
+    for _ in range(100):
+        if game.poll() is not None:
+            break
+        time.sleep(0.1)
+    if game.poll() != 0:
+        fail("the game did not end with 0 on \"Beenden\" (%s)" % game.poll())
+
+    kinds = sorted(set(e[0] for e in events))
+    print("events heard: %d (%s)" % (len(events), ", ".join(kinds)))
+    print("announcements: %d, among them:" % len(heard))
+    for line in heard[:12] + ["..."] + heard[-4:]:
+        print("  " + line)
+    if tree_out:
+        with open(tree_out, "w") as out:
+            out.write("\n".join(tree) + "\n")
+    print("the tree as read through AT-SPI (start window and game window):")
+    for line in tree[:70]:
+        print("  " + line)
+
+
+main()
+if failures:
+    print("%d checks failed" % len(failures))
+    sys.exit(1)
+print("the game was played by keys alone and read through AT-SPI as designed")
