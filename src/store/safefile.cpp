@@ -36,7 +36,39 @@ QByteArray ReadUpTo(int fd, qint64 limit, int& error) {
 } // namespace
 
 QString SystemReason(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
+    // The usual causes in the game's language; the system's own words for the rest.
+    switch (error) {
+    case ENOSPC:
+        return QStringLiteral("Kein Platz mehr auf dem Datenträger");
+    case EDQUOT:
+        return QStringLiteral("Das Speicherkontingent ist erschöpft");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("Keine Berechtigung");
+    case EROFS:
+        return QStringLiteral("Der Datenträger ist schreibgeschützt");
+    case ENOENT:
+        return QStringLiteral("Datei oder Ordner nicht gefunden");
+    case ENOTDIR:
+        return QStringLiteral("Ein Teil des Pfads ist kein Ordner");
+    case EISDIR:
+        return QStringLiteral("Dort steht ein Ordner");
+    case EIO:
+        return QStringLiteral("Ein- oder Ausgabefehler des Datenträgers");
+    case ENAMETOOLONG:
+        return QStringLiteral("Der Dateiname ist zu lang");
+    case ELOOP:
+        return QStringLiteral("Zu viele verschachtelte Verweise");
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("Zu viele offene Dateien");
+    case EFBIG:
+        return QStringLiteral("Die Datei ist zu groß");
+    case EBUSY:
+        return QStringLiteral("Das Gerät ist belegt");
+    default:
+        return QString::fromLocal8Bit(std::strerror(error));
+    }
 }
 
 QString KindOfFile(mode_t type) {

@@ -55,5 +55,6 @@ QString ReplaceFileWhole(const QString& path, const QByteArray& content, mode_t 
 // The permission bits a new file gets under the process's umask.
 mode_t NewFileMode();
 
-// "No space left on device": the system's words for an error number.
+// "Kein Platz mehr auf dem Datenträger": why the system refused, in German for the usual
+// causes and in the system's own words for the rest.
 QString SystemReason(int error);

@@ -754,6 +754,24 @@ private slots:
         QCOMPARE(ModeOf(iniPath), 0444u);
     }
 
+    // A store error names the system's reason in German for the usual causes.
+    void systemReasonsAreGerman_data() {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("full disk") << ENOSPC << "Kein Platz mehr auf dem Datenträger";
+        QTest::newRow("no permission") << EACCES << "Keine Berechtigung";
+        QTest::newRow("read-only disk") << EROFS << "Der Datenträger ist schreibgeschützt";
+        QTest::newRow("quota") << EDQUOT << "Das Speicherkontingent ist erschöpft";
+        QTest::newRow("disk fault") << EIO << "Ein- oder Ausgabefehler des Datenträgers";
+        QTest::newRow("rare: the system's words")
+            << EXDEV << QString::fromLocal8Bit(std::strerror(EXDEV));
+    }
+    void systemReasonsAreGerman() {
+        QFETCH(int, error);
+        QFETCH(QString, reason);
+        QCOMPARE(SystemReason(error), reason);
+    }
+
     // The base directory rules: a relative $XDG_CONFIG_HOME is ignored.
     void relativeConfigHomeIsIgnored() {
         const QByteArray kept = qgetenv("XDG_CONFIG_HOME");
