@@ -1,4 +1,5 @@
 #include "fakes.h"
+#include "gametable.h"
 #include "memorystorage.h"
 #include "uifakes.h"
 
@@ -25,31 +26,11 @@ class tst_Accessibility : public QObject {
         return heard;
     }
 
-    struct Table {
-        ScriptedRandom random;
-        SilentPacer pacer;
-        ScriptedDialogs dialogs;
-        Game game{random, pacer};
-        TfrmGame window{game, dialogs};
-
-        explicit Table(const char* kinds = "HHHH") {
-            SeatPlayers(game, kinds);
+    struct Table : GameTable {
+        explicit Table(const char* kinds = "HHHH")
+            : GameTable(kinds, false) {
             game.Players[1].Name = QStringLiteral("Anna");
-            window.SetComputerDelay(0);
-            game.SetView(&window);
-            window.show();
-            game.NewGame();
-        }
-        QWidget* Find(const QString& name) const {
-            auto* widget = window.findChild<QWidget*>(name);
-            if (!widget)
-                qFatal("no control %s", qPrintable(name));
-            return widget;
-        }
-        void Click(const QString& name) { QTest::mouseClick(Find(name), Qt::LeftButton); }
-        void Throw(std::vector<int> steps) {
-            random.Script(steps);
-            Click("sbtDice");
+            Begin();
         }
     };
 

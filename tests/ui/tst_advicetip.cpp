@@ -1,4 +1,5 @@
 #include "fakes.h"
+#include "gametable.h"
 #include "memoryrecords.h"
 #include "uifakes.h"
 
@@ -45,21 +46,13 @@ class tst_AdviceTip : public QObject {
         }
     };
 
-    struct Table {
-        ScriptedRandom random;
-        SilentPacer pacer;
-        ScriptedDialogs dialogs;
-        Game game{random, pacer};
-        TfrmGame window{game, dialogs};
-
-        Table(const char* kinds, AdviceSource& source) {
-            SeatPlayers(game, kinds);
-            window.SetComputerDelay(0);
+    struct Table : GameTable {
+        Table(const char* kinds, AdviceSource& source)
+            : GameTable(kinds, false) {
             window.SetAdviceSource(source);
-            game.SetView(&window);
-            window.show();
-            game.NewGame();
+            Begin();
         }
+        // Null where there is no such control.
         QWidget* Find(const char* name) const { return window.findChild<QWidget*>(name); }
         // A right click on a control: the window system asks the control for its menu.
         void RightClick(const char* name) {

@@ -1,4 +1,5 @@
 #include "fakes.h"
+#include "gametable.h"
 #include "uifakes.h"
 
 #include "flatbutton.h"
@@ -17,33 +18,9 @@
 class tst_GameWindow : public QObject {
     Q_OBJECT
 
-    struct Table {
-        ScriptedRandom random;
-        SilentPacer pacer;
-        ScriptedDialogs dialogs;
-        Game game{random, pacer};
-        TfrmGame window{game, dialogs};
-
-        explicit Table(const char* kinds = "HHHH") {
-            SeatPlayers(game, kinds);
-            window.SetComputerDelay(0);
-            game.SetView(&window);
-            window.show();
-            game.NewGame();
-        }
-        template <typename T = QWidget>
-        T* Find(const QString& name) const {
-            auto* widget = window.findChild<T*>(name);
-            if (!widget)
-                qFatal("no control %s", qPrintable(name));
-            return widget;
-        }
+    struct Table : GameTable {
+        using GameTable::GameTable;
         QString Text(const QString& name) const { return Find<QLabel>(name)->text(); }
-        void Click(const QString& name) { QTest::mouseClick(Find(name), Qt::LeftButton); }
-        void Throw(std::vector<int> steps) {
-            random.Script(steps);
-            Click("sbtDice");
-        }
     };
 
 private slots:

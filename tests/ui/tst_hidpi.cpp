@@ -1,4 +1,5 @@
 #include "fakes.h"
+#include "gametable.h"
 #include "uifakes.h"
 
 #include "artwork.h"
@@ -17,19 +18,10 @@ class tst_HiDpi : public QObject {
     Q_OBJECT
 
     // A table at ratio 2 with a thrown die held, and its picture.
-    struct Table {
-        ScriptedRandom random;
-        SilentPacer pacer;
-        ScriptedDialogs dialogs;
-        Game game{random, pacer};
-        TfrmGame window{game, dialogs};
+    struct Table : GameTable {
         QImage shot;
 
         Table() {
-            SeatPlayers(game, "HHHH");
-            game.SetView(&window);
-            window.show();
-            game.NewGame();
             random.Script({5, 1, 2, 3, 4});
             game.ThrowDice();
             game.ToggleHold(1);

@@ -1,4 +1,5 @@
 #include "fakes.h"
+#include "gametable.h"
 #include "uifakes.h"
 
 #include "memorystorage.h"
@@ -80,18 +81,12 @@ inline void Queue(QWidget* window, int key) {
 class tst_Keys : public QObject {
     Q_OBJECT
 
-    struct Table {
-        ScriptedRandom random;
-        SilentPacer pacer;
-        ScriptedDialogs dialogs;
-        Game game{random, pacer};
-        TfrmGame window{game, dialogs};
+    struct Table : GameTable {
         bool Active = false; // the window system made the window active, as it does on screen
 
-        explicit Table(const char* kinds = "HHHH") {
+        explicit Table(const char* kinds = "HHHH")
+            : GameTable(kinds, false) {
             KeyboardMarks::Instance().Hide();
-            SeatPlayers(game, kinds);
-            window.SetComputerDelay(0);
             game.SetView(&window);
             window.show();
             window.activateWindow();
@@ -99,12 +94,6 @@ class tst_Keys : public QObject {
             game.NewGame();
         }
         ~Table() { QToolTip::hideText(); }
-        QWidget* Find(const QString& name) const {
-            auto* widget = window.findChild<QWidget*>(name);
-            if (!widget)
-                qFatal("no control %s", qPrintable(name));
-            return widget;
-        }
         void Key(int key, int repeats = 0) { Keys::Tap(&window, key, {}, repeats); }
         void Throw(std::vector<int> steps) {
             random.Script(steps);
