@@ -577,6 +577,10 @@ void TfrmGame::keyPressEvent(QKeyEvent* event) {
     if (KeyboardMarks::Instance().IsRepeat(event) && !moves)
         return;
     KeyboardMarks::Instance().Show();
+    if (key == Qt::Key_Question) {
+        questionDown_ = true;
+        questionScanCode_ = event->nativeScanCode();
+    }
     const QKeyEvent* outer = std::exchange(keyInHand_, event);
     if (moves) {
         MoveSelection(key == Qt::Key_Down ? 1 : -1);
@@ -599,13 +603,19 @@ void TfrmGame::keyReleaseEvent(QKeyEvent* event) {
     // A tooltip goes with any key's press and release, so the keys' tooltips come up once
     // the key is released.
     const int key = event->key();
+    // People often let go of Shift before the "?" key, whose release then reads "/".
+    const bool question =
+        questionDown_ && (key == Qt::Key_Question ||
+                          (questionScanCode_ != 0 && event->nativeScanCode() == questionScanCode_));
+    if (question && !event->isAutoRepeat())
+        questionDown_ = false;
     if (event->isAutoRepeat() || !PersonsTurn() || !KeyboardMarks::Instance().Shown()) {
         QWidget::keyReleaseEvent(event);
         return;
     }
     if (key == Qt::Key_Up || key == Qt::Key_Down)
         ShowSelectionTip();
-    else if (key == Qt::Key_Question)
+    else if (question)
         adviceTip_->ShowAt(mapToGlobal(
             selected_ != 0 ? cells[game_.CurrPlayer][CellOfCategory(selected_)]->geometry().center()
                            : Layout::TrayPos + QPoint(110, 10)));

@@ -106,6 +106,10 @@ private:
     int selected_ = 0;
     const QKeyEvent* keyInHand_ = nullptr; // the key being acted on, if any
     quint64 turnFromKey_ = 0;              // keys of this number or lower came before the turn
+    // The key that gave a "?" press, so that its release shows the advice even when Shift
+    // went up first and the release reads "/"; 0 when no "?" is down.
+    quint32 questionScanCode_ = 0;
+    bool questionDown_ = false;
     // What the screen shows, to tell a screen reader what changed.
     std::array<TScoreSheet, SeatCount + 1> shownSheets_{};
     std::array<bool, SeatCount + 1> shown_{};

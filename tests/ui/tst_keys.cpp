@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolTip>
@@ -651,6 +652,39 @@ private slots:
         Keys::Tap(&table.window, Qt::Key_Question, Qt::ShiftModifier);
         QCOMPARE(TipText(), QStringLiteral("Bester Zug: kann nicht berechnet werden"));
         QCOMPARE(table.game.ThrowsLeft, 2); // it changes nothing
+    }
+
+    // Regression: letting go of Shift before the "?" key showed nothing, as the key's
+    // release then reads "/"; so did a quick Shift+"/" typed by a tool.
+    void questionMarkReleasedAfterShift() {
+        std::promise<void> finish;
+        std::shared_future<void> finished = finish.get_future().share();
+        AdviceSource waiting([finished]() -> std::unique_ptr<const Adviser> {
+            finished.wait();
+            return nullptr;
+        });
+        Table table;
+        table.window.SetAdviceSource(waiting);
+        table.Throw({2, 2, 2, 5, 5});
+        QWindow* handle = table.window.windowHandle();
+        // Shift and the "/" key of the board, as X numbers them.
+        const auto send = [&](QEvent::Type type, int key, Qt::KeyboardModifiers modifiers,
+                              const QString& text) {
+            const quint32 scanCode = key == Qt::Key_Shift ? 50 : 61;
+            QKeyEvent event(type, key, modifiers, scanCode, 0, 0, text);
+            event.setTimestamp(Keys::Later(40));
+            QCoreApplication::sendEvent(handle, &event);
+        };
+        const auto release = qScopeGuard([&] {
+            finish.set_value();
+            waiting.Wait();
+        });
+        send(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier, {});
+        send(QEvent::KeyPress, Qt::Key_Question, Qt::ShiftModifier, "?");
+        send(QEvent::KeyRelease, Qt::Key_Shift, {}, {});
+        QCOMPARE(TipText(), QString());
+        send(QEvent::KeyRelease, Qt::Key_Slash, {}, "/");
+        QCOMPARE(TipText(), QStringLiteral("Bester Zug wird berechnet …"));
     }
 };
 
