@@ -71,6 +71,14 @@ class tst_AdviceTip : public QObject {
         return nullptr;
     }
     static QString TipText() { return QToolTip::isVisible() ? QToolTip::text() : QString(); }
+    // "Hold dice 2, 3 and 5 and throw", worth 251.34: the sixes of the throw 1 6 6 2 6.
+    static PerfectMove HoldSixes() {
+        PerfectMove sixes;
+        sixes.Action = PerfectMove::HoldAndThrow;
+        sixes.Held[2] = sixes.Held[3] = sixes.Held[5] = true;
+        sixes.Expected = 251.34;
+        return sixes;
+    }
 
 private slots:
     void cleanup() {
@@ -80,10 +88,7 @@ private slots:
 
     void rightClickShowsTheBestMove() {
         ScriptedTable table;
-        PerfectMove sixes;
-        sixes.Action = PerfectMove::HoldAndThrow;
-        sixes.Held[2] = sixes.Held[3] = sixes.Held[5] = true;
-        sixes.Expected = 251.34;
+        const PerfectMove sixes = HoldSixes();
         table.moves = {sixes};
         AdviceSource source(table.Builder());
         Table game("HCHH", source);
@@ -209,10 +214,7 @@ private slots:
     void holdAdviceMarksTheTray() {
         ScriptedTable table;
         table.finish.set_value();
-        PerfectMove sixes;
-        sixes.Action = PerfectMove::HoldAndThrow;
-        sixes.Held[2] = sixes.Held[3] = sixes.Held[5] = true;
-        sixes.Expected = 251.34;
+        const PerfectMove sixes = HoldSixes();
         table.moves = {sixes};
         AdviceSource source(table.Builder());
         Table game("HHHH", source);
@@ -256,10 +258,7 @@ private slots:
     void lastDecisionCost() {
         ScriptedTable table;
         table.finish.set_value();
-        PerfectMove sixes;
-        sixes.Action = PerfectMove::HoldAndThrow;
-        sixes.Held[2] = sixes.Held[3] = sixes.Held[5] = true;
-        sixes.Expected = 251.34;
+        const PerfectMove sixes = HoldSixes();
         PerfectMove one = sixes;
         one.Held = {};
         one.Held[1] = true;
@@ -299,10 +298,7 @@ private slots:
         QFETCH(QString, clicked);
         ScriptedTable table;
         table.finish.set_value();
-        PerfectMove sixes;
-        sixes.Action = PerfectMove::HoldAndThrow;
-        sixes.Held[2] = sixes.Held[3] = sixes.Held[5] = true;
-        sixes.Expected = 251.34;
+        const PerfectMove sixes = HoldSixes();
         table.moves = {sixes};
         AdviceSource source(table.Builder());
         Table game("HHHH", source);
