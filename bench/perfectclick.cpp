@@ -9,6 +9,7 @@
 #include "dialogs.h"
 #include "fonts.h"
 #include "game.h"
+#include "gameapplication.h"
 #include "gamewindow.h"
 #include "random.h"
 
@@ -53,7 +54,7 @@ Memory Now() {
 }
 
 int Once(int argc, char** argv) {
-    QApplication app(argc, argv);
+    GameApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quobble"));
     const QFont font = Fonts::GameFont(11, false, app.devicePixelRatio());
     QApplication::setFont(font);

@@ -2,7 +2,10 @@
 """The game as a screen reader meets it: runs under Xvfb with the accessibility bus
 (started by tools/a11ysession.sh inside a D-Bus session), reads the windows' tree through
 AT-SPI, plays a whole game from the keyboard alone (xdotool; seats 1 to 3 persons, seat 4
-the computer), and checks names, roles, states and the announcements on the way.
+the computer), and checks names, roles, states and the announcements on the way. A key
+listener that takes its time, as a screen reader's does, makes the game's bridge hold each
+key back and send it on later; keys pressed during each computer turn must not act in the
+next person's.
 Usage: a11ysession.py GAME-BINARY [TREE-OUT]
 """
 import os
@@ -68,6 +71,16 @@ def on_event(event):
         except Exception:
             text = ""
     events.append((event.type, name, role, text, event.detail1))
+
+
+keys_heard = []
+
+
+def on_key(event):
+    """A screen reader's key listener: every key waits for it, and it lets each one go on."""
+    keys_heard.append(event.event_string)
+    time.sleep(0.05)
+    return False
 
 
 def announcements_since(mark):
@@ -211,6 +224,10 @@ def run(game):
                  "object:property-change:accessible-name", "object:state-changed:focused",
                  "object:state-changed:checked", "focus:"):
         pyatspi.Registry.registerEventListener(on_event, kind)
+    pyatspi.Registry.registerKeystrokeListener(
+        on_key, mask=pyatspi.allModifiers(),
+        kind=(pyatspi.KEY_PRESSED_EVENT, pyatspi.KEY_RELEASED_EVENT), synchronous=True,
+        preemptive=True)
 
     # --- The start window ---
     start = x_window("^Quobble$", 300, 400)
@@ -251,6 +268,7 @@ def run(game):
     tree += walk(app)
     turns = 0
     computer_heard = False
+    computer_keys = late_keys = 0
     for _ in range(60):
         # A person's turn: "Würfeln" shows, and no throw is made yet.
         ready = wait_for("a person's turn or the end", lambda: (
@@ -288,14 +306,41 @@ def run(game):
         if not cell or ", jetzt " not in (cell.name or ""):
             fail("the selected cell does not tell what it takes: %r" %
                  (cell.name if cell else None))
-        keys("Return")
+        before_computer = turns % 3 == 0  # seat 3 writes, and the computer plays
+        if before_computer:
+            subprocess.run(["xdotool", "key", "Return"], check=True)
+            # Keys while the computer plays (from a tenth of a second after the write, with
+            # half a second after its first throw): read once its pauses are over and held
+            # back by the bridge, they must not throw or hold for the person who comes next.
+            presser = subprocess.Popen(["xdotool", "sleep", "0.35", "key", "--delay", "30",
+                                        "space", "1", "space"])
+        else:
+            keys("Return")
         # The write and the next turn come in one go: the later is what is read.
         wait_for("the next turn's announcement",
                  lambda: [a for a in announcements_since(mark) if " ist am Zug" in a or
                           "gewonnen" in a], 5)
         if any("(Computer)" in a for a in announcements_since(mark)):
             computer_heard = True
+        if before_computer:
+            presser.wait()
+            computer_keys += 1
+            if wait_for("the person after the computer", lambda: [
+                    a for a in announcements_since(mark)
+                    if (" ist am Zug" in a and "(Computer)" not in a) or "gewonnen" in a], 30):
+                pump(1.0)
+                if not [a for a in announcements_since(mark) if "gewonnen" in a]:
+                    die = find_prefix(app, "Würfel 1: ")
+                    if not find(app, "Würfe: 3", "label") or \
+                            (die and die.name.endswith("gehalten")):
+                        late_keys += 1
+                        fail("keys pressed during the computer's turn acted in the next (%s)" %
+                             (die.name if die else None))
     heard = announcements_since(0)
+    print("keys pressed during %d computer turns; they acted late in %d; the screen reader's "
+          "listener heard %d key events" % (computer_keys, late_keys, len(keys_heard)))
+    if computer_keys < 12 or not keys_heard:
+        fail("the keys during the computer's turns were not put to the test")
     if turns != 39:
         fail("the persons played %d turns, not 39" % turns)
     # A computer turn tells its throws, holds, write and the next turn as it plays. A

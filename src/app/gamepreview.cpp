@@ -5,6 +5,7 @@
 #include "dialogs.h"
 #include "fonts.h"
 #include "game.h"
+#include "gameapplication.h"
 #include "gamewindow.h"
 #include "random.h"
 #include "screenpacer.h"
@@ -12,7 +13,7 @@
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
+    GameApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quobble"));
     // Every text in the game font, the score preview's tooltip included.
     const QFont font = Fonts::GameFont(11, false, app.devicePixelRatio());

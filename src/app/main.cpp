@@ -1,6 +1,7 @@
 #include "dialogs.h"
 #include "fonts.h"
 #include "game.h"
+#include "gameapplication.h"
 #include "highscores.h"
 #include "random.h"
 #include "recordfolder.h"
@@ -12,7 +13,7 @@
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
+    GameApplication app(argc, argv);
     // The name, not a display name: the message boxes keep their own titles.
     QApplication::setApplicationName(QStringLiteral("Quobble"));
     // The program ends on "Beenden" alone; between a game window closing and the start

@@ -130,7 +130,6 @@ TfrmGame::TfrmGame(Game& game, Dialogs& dialogs, QWidget* parent)
     connect(sbtEnd, &FlatButton::activated, this, &TfrmGame::sbtEndClick);
     selectionMark_ = new MarkFrame(MarkFrame::Look::Raised, pnlBack);
     selectionMark_->setObjectName(QStringLiteral("selectionMark"));
-    KeyboardMarks::Instance().WatchFirst();
     // The mouse takes over: the selection goes with its mark.
     connect(&KeyboardMarks::Instance(), &KeyboardMarks::changed, this, [this](bool shown) {
         if (!shown)
@@ -273,7 +272,6 @@ void TfrmGame::ShowPlayerAndRound(const QString& name, int round) {
     // computer or its turn) never act in it, however late they are delivered.
     KeyboardMarks& marks = KeyboardMarks::Instance();
     turnFromKey_ = keyInHand_ ? marks.Serial(keyInHand_) : marks.LastSerial();
-    marks.WatchFirst(); // ahead of a bridge that came up since
     const int seat = game_.CurrPlayer;
     if (seat >= 1 && seat <= SeatCount) {
         for (int player = 1; player <= SeatCount; ++player)
@@ -417,14 +415,12 @@ void TfrmGame::tmrCompTimer() {
     computerPlaying_ = true;
     qApp->installEventFilter(this);
     ComputerPlayer(game_).PlayTurn();
-    if (!handingBack_) {
+    if (!handingBack_)
         QCoreApplication::processEvents(QEventLoop::X11ExcludeTimers);
-        // A screen reader's bridge takes keys from the window system and sends copies once
-        // it has asked the screen reader: its answers came during the turn, and the copies
-        // they send must meet the drop too. Two rounds: the answer, then its copy.
-        for (int round = 0; round < 2; ++round)
-            QCoreApplication::sendPostedEvents();
-    }
+    // The keys read until now were pressed during the turn, though the next one has begun
+    // meanwhile. A screen reader's bridge may hold such a key and send a copy of it once
+    // the drop has ended: it is known by its number.
+    turnFromKey_ = KeyboardMarks::Instance().LastSerial();
     if (!gameOver_) // the end of the game keeps dropping input
         qApp->removeEventFilter(this);
     computerPlaying_ = false;

@@ -13,10 +13,8 @@ KeyboardMarks& KeyboardMarks::Instance() {
 
 KeyboardMarks::KeyboardMarks() {
     setObjectName(QStringLiteral("keyboardMarks"));
-    // Parented to the application, so it goes with it. It watches every key as it
-    // reaches a window, and the mouse while the marks show.
+    // Parented to the application, so it goes with it.
     setParent(QCoreApplication::instance());
-    qApp->installEventFilter(this);
     clock_.start();
 }
 
@@ -29,16 +27,32 @@ quint64 KeyboardMarks::Serial(const QKeyEvent* event) const {
     return event == current_ ? currentSerial_ : serial_ + 1;
 }
 
+void KeyboardMarks::Hold(const QKeyEvent* key, quint64 serial, bool repeat) {
+    heldBack_.push_back({key->key(), key->type() == QEvent::KeyPress, serial, repeat});
+    if (heldBack_.size() > 64) // a bridge answers within a tenth of a second
+        heldBack_.pop_front();
+    delivering_ = key;
+}
+
+std::optional<KeyboardMarks::Held> KeyboardMarks::OriginalOf(const QKeyEvent* copy) {
+    const bool press = copy->type() == QEvent::KeyPress;
+    for (auto held = heldBack_.begin(); held != heldBack_.end(); ++held) {
+        if (held->Key == copy->key() && held->Press == press) {
+            const Held original = *held;
+            heldBack_.erase(heldBack_.begin(), held + 1);
+            return original;
+        }
+    }
+    return std::nullopt;
+}
+
 void KeyboardMarks::SeePress(const QKeyEvent* key, bool copy) {
     current_ = key;
     if (copy) {
-        for (auto held = heldBack_.begin(); held != heldBack_.end(); ++held) {
-            if (held->Key == key->key()) {
-                currentSerial_ = held->Serial;
-                currentRepeat_ = held->Repeat;
-                heldBack_.erase(held);
-                return;
-            }
+        if (const std::optional<Held> original = OriginalOf(key)) {
+            currentSerial_ = original->Serial;
+            currentRepeat_ = original->Repeat;
+            return;
         }
     }
     // X repeats a held key as a release and a press at the same moment. A key is down from
@@ -52,35 +66,24 @@ void KeyboardMarks::SeePress(const QKeyEvent* key, bool copy) {
         (key->key() == lastRelease_ && releasedAt_ != 0 && key->timestamp() == releasedAt_);
     currentSerial_ = ++serial_;
     down_.insert(key->key(), now);
-    if (key->spontaneous()) {
-        heldBack_.push_back({key->key(), currentSerial_, currentRepeat_});
-        if (heldBack_.size() > 64) // a bridge answers within a tenth of a second
-            heldBack_.pop_front();
-    }
+    if (key->spontaneous())
+        Hold(key, currentSerial_, currentRepeat_);
 }
 
 void KeyboardMarks::SeeRelease(const QKeyEvent* key, bool copy) {
-    if (copy) {
-        const int at = releasesHeldBack_.indexOf(key->key());
-        if (at >= 0) {
-            releasesHeldBack_.remove(at);
-            return;
-        }
-    }
+    if (copy && OriginalOf(key))
+        return;
     lastRelease_ = key->key();
     releasedAt_ = key->timestamp();
     if (!key->isAutoRepeat())
         down_.remove(key->key());
-    if (key->spontaneous()) {
-        releasesHeldBack_.append(key->key());
-        if (releasesHeldBack_.size() > 64)
-            releasesHeldBack_.removeFirst();
-    }
+    if (key->spontaneous())
+        Hold(key, 0, false);
 }
 
-void KeyboardMarks::WatchFirst() {
-    // Installed again, a filter is asked first.
-    qApp->installEventFilter(this);
+void KeyboardMarks::Delivered(const QEvent* event) {
+    if (event == delivering_)
+        delivering_ = nullptr;
 }
 
 void KeyboardMarks::Show() {
@@ -98,24 +101,30 @@ void KeyboardMarks::Hide() {
     emit changed(false);
 }
 
-bool KeyboardMarks::eventFilter(QObject* watched, QEvent* event) {
+void KeyboardMarks::Notice(QObject* watched, QEvent* event) {
     // Each key reaches its window before the window hands it to a control, as the same
     // event. A screen reader's bridge may take a key from the window system there and send
     // a copy of it later (with no time of its own); the copy keeps what was found out
     // about the key when it was pressed.
-    if (watched->isWindowType() &&
-        (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
         auto* key = static_cast<QKeyEvent*>(event);
-        const bool copy = !event->spontaneous() && key->timestamp() == 0;
-        if (event->type() == QEvent::KeyPress)
-            SeePress(key, copy);
-        else
-            SeeRelease(key, copy);
+        if (!watched->isWindowType()) {
+            // The window hands the key on to a control: no bridge took it.
+            if (key == delivering_ && !heldBack_.empty())
+                heldBack_.pop_back();
+            delivering_ = nullptr;
+        } else {
+            const bool copy = !event->spontaneous() && key->timestamp() == 0;
+            if (event->type() == QEvent::KeyPress)
+                SeePress(key, copy);
+            else
+                SeeRelease(key, copy);
+        }
     } else if (event->type() == QEvent::ApplicationDeactivate) {
         down_.clear(); // a release may go where this program does not see it
     }
     if (!shown_)
-        return QObject::eventFilter(watched, event);
+        return;
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
@@ -130,7 +139,6 @@ bool KeyboardMarks::eventFilter(QObject* watched, QEvent* event) {
     default:
         break;
     }
-    return QObject::eventFilter(watched, event);
 }
 
 MarkFrame::MarkFrame(Look look, QWidget* parent)

@@ -1,12 +1,13 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QHash>
-#include <QList>
 #include <QObject>
 #include <QPointF>
 
 #include <deque>
+#include <optional>
 
 class QKeyEvent;
 
@@ -32,19 +33,31 @@ public:
     // holds keys back).
     quint64 Serial(const QKeyEvent* event) const;
     quint64 LastSerial() const { return serial_; }
-    // Sees each key before any other watcher of the whole program does (a screen reader's
-    // bridge among them, which may take keys and send copies later). Called as windows
-    // open; the latest call wins.
-    void WatchFirst();
+    // Whether Notice needs to see events of this type.
+    static bool Concerns(QEvent::Type type) {
+        switch (type) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ApplicationDeactivate:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+            return true;
+        default:
+            return false;
+        }
+    }
+    // The application object shows each such event here before anything else of the
+    // program sees it, and says when its delivery is over.
+    void Notice(QObject* receiver, QEvent* event);
+    void Delivered(const QEvent* event);
     // A key of the key map was pressed.
     void Show();
     void Hide();
 
 signals:
     void changed(bool shown);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     KeyboardMarks();
@@ -54,20 +67,29 @@ private:
     void SeePress(const QKeyEvent* key, bool copy);
     void SeeRelease(const QKeyEvent* key, bool copy);
 
-    struct Press {
+    // A key from the window system that no control has had yet: a bridge took it and may
+    // send a copy later. Copies come in the order of their originals, without those the
+    // screen reader kept for itself.
+    struct Held {
         int Key;
+        bool Press;
         quint64 Serial;
         bool Repeat;
     };
+    void Hold(const QKeyEvent* key, quint64 serial, bool repeat);
+    // The original of a copy, taken from the keys held; those held before it were kept by
+    // the screen reader, and no copy of them comes.
+    std::optional<Held> OriginalOf(const QKeyEvent* copy);
+
     QHash<int, qint64> down_; // the keys pressed and not yet released: when last seen
     QElapsedTimer clock_;
     const QKeyEvent* current_ = nullptr; // the press now delivered
     quint64 currentSerial_ = 0;
     bool currentRepeat_ = false;
     quint64 serial_ = 0;
-    std::deque<Press> heldBack_;  // presses from the window system, until their copies come
-    QList<int> releasesHeldBack_; // and releases
-    int lastRelease_ = 0;         // the last key released, and when
+    std::deque<Held> heldBack_;
+    const QKeyEvent* delivering_ = nullptr; // the key from the window system on its way
+    int lastRelease_ = 0;                   // the last key released, and when
     quint64 releasedAt_ = 0;
 };
 

@@ -320,7 +320,6 @@ void TfrmStart::sbtOKMouseUp() {
 }
 
 void TfrmStart::ReturnFromGame() {
-    KeyboardMarks::Instance().WatchFirst();
     CenterForm(this);
     if (frmGame_) {
         // The game ends inside one of the game window's own handlers: it may only go

@@ -1,5 +1,6 @@
 #include "fakes.h"
 #include "gametable.h"
+#include "gametestmain.h"
 #include "memorystorage.h"
 #include "uifakes.h"
 
@@ -181,5 +182,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_Accessibility)
+QUOBBLE_TEST_MAIN(tst_Accessibility)
 #include "tst_accessibility.moc"

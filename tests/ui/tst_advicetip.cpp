@@ -1,5 +1,6 @@
 #include "fakes.h"
 #include "gametable.h"
+#include "gametestmain.h"
 #include "memoryrecords.h"
 #include "uifakes.h"
 
@@ -340,5 +341,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_AdviceTip)
+QUOBBLE_TEST_MAIN(tst_AdviceTip)
 #include "tst_advicetip.moc"

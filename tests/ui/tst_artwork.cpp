@@ -1,5 +1,6 @@
 #include "artwork.h"
 #include "fonts.h"
+#include "gametestmain.h"
 #include "layout.h"
 
 #include <QGuiApplication>
@@ -332,5 +333,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_Artwork)
+QUOBBLE_TEST_MAIN(tst_Artwork)
 #include "tst_artwork.moc"

@@ -1,5 +1,6 @@
 #include "fakes.h"
 #include "gametable.h"
+#include "gametestmain.h"
 #include "uifakes.h"
 
 #include "flatbutton.h"
@@ -388,5 +389,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_GameWindow)
+QUOBBLE_TEST_MAIN(tst_GameWindow)
 #include "tst_gamewindow.moc"

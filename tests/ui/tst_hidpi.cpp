@@ -4,6 +4,7 @@
 
 #include "artwork.h"
 #include "game.h"
+#include "gameapplication.h"
 #include "gamewindow.h"
 #include "layout.h"
 
@@ -119,7 +120,7 @@ private slots:
 
 int main(int argc, char* argv[]) {
     qputenv("QT_SCALE_FACTOR", "2");
-    QApplication app(argc, argv);
+    GameApplication app(argc, argv);
     tst_HiDpi test;
     return QTest::qExec(&test, argc, argv);
 }

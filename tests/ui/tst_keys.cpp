@@ -1,5 +1,6 @@
 #include "fakes.h"
 #include "gametable.h"
+#include "gametestmain.h"
 #include "uifakes.h"
 
 #include "memorystorage.h"
@@ -75,6 +76,43 @@ inline void Queue(QWidget* window, int key) {
 }
 
 } // namespace Keys
+
+// A screen reader's bridge: takes each key from the window system and sends a copy, with
+// no time of its own, when told (once the screen reader has had a look at it).
+struct HoldingBridge : QObject {
+    std::vector<std::pair<QPointer<QObject>, QKeyEvent*>> held;
+    ~HoldingBridge() override {
+        for (auto& [target, key] : held)
+            delete key;
+    }
+    bool eventFilter(QObject* target, QEvent* event) override {
+        if (!event->spontaneous() ||
+            (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        held.push_back({target, new QKeyEvent(key->type(), key->key(), key->modifiers(),
+                                              key->text(), key->isAutoRepeat())});
+        return true;
+    }
+    // A key pressed and released, as the window system sends it.
+    void Press(QWidget& window, int key) {
+        QWindow* handle = window.windowHandle();
+        QTest::simulateEvent(handle, true, key, Qt::NoModifier, Keys::TextOf(key), false);
+        QTest::simulateEvent(handle, false, key, Qt::NoModifier, Keys::TextOf(key), false);
+    }
+    QList<int> HeldPresses() const {
+        QList<int> keys;
+        for (const auto& [target, key] : held)
+            if (key->type() == QEvent::KeyPress)
+                keys << key->key();
+        return keys;
+    }
+    void Release() {
+        for (auto& [target, key] : std::exchange(held, {}))
+            QCoreApplication::postEvent(target.data(), key);
+        QCoreApplication::processEvents();
+    }
+};
 
 // The game played from the keyboard: Space throws, 1 to 5 hold, Up and Down select a cell
 // that a click could write, Return writes it, Escape asks to end the game, "?" shows the
@@ -463,41 +501,18 @@ private slots:
     // the computer were held back by the bridge and delivered as copies after the
     // computer's turn, where they acted for the next person.
     void keysHeldBackByABridge() {
-        // Takes each key from the window system and sends a copy, with no time of its own,
-        // when told: as the accessibility bridge does once a screen reader has looked.
-        struct Bridge : QObject {
-            std::vector<std::pair<QPointer<QObject>, QKeyEvent*>> held;
-            bool eventFilter(QObject* target, QEvent* event) override {
-                if (!event->spontaneous() ||
-                    (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
-                    return false;
-                auto* key = static_cast<QKeyEvent*>(event);
-                held.push_back({target, new QKeyEvent(key->type(), key->key(), key->modifiers(),
-                                                      key->text(), key->isAutoRepeat())});
-                return true;
-            }
-            void Release() {
-                for (auto& [target, key] : std::exchange(held, {}))
-                    QCoreApplication::postEvent(target.data(), key);
-                QCoreApplication::processEvents();
-            }
-        } bridge;
+        HoldingBridge bridge;
         qApp->installEventFilter(&bridge);
         Table table("HCHH");
-        auto press = [&](int key) {
-            QWindow* handle = table.window.windowHandle();
-            QTest::simulateEvent(handle, true, key, Qt::NoModifier, Keys::TextOf(key), false);
-            QTest::simulateEvent(handle, false, key, Qt::NoModifier, Keys::TextOf(key), false);
-        };
         table.window.SetComputerDelay(3600 * 1000);
         table.random.Script({1, 2, 3, 4, 6});
-        press(Qt::Key_Space);
-        press(Qt::Key_Up);
-        press(Qt::Key_Return);
+        bridge.Press(table.window, Qt::Key_Space);
+        bridge.Press(table.window, Qt::Key_Up);
+        bridge.Press(table.window, Qt::Key_Return);
         bridge.Release();
-        QCOMPARE(table.game.CurrPlayer, 2); // keys through the bridge act
-        press(Qt::Key_Space);               // while the game waits for the computer
-        press(Qt::Key_Escape);
+        QCOMPARE(table.game.CurrPlayer, 2);        // keys through the bridge act
+        bridge.Press(table.window, Qt::Key_Space); // while the game waits for the computer
+        bridge.Press(table.window, Qt::Key_Escape);
         table.random.Script({1, 2, 3, 4, 6});
         table.window.SetComputerDelay(0);
         QTRY_COMPARE(table.game.CurrPlayer, 3);
@@ -505,9 +520,53 @@ private slots:
         QCOMPARE(table.game.ThrowsLeft, 3);
         QCOMPARE(table.dialogs.Shown, QStringList());
         table.random.Script({2, 2, 2, 2, 2});
-        press(Qt::Key_Space); // seat 3's own key
+        bridge.Press(table.window, Qt::Key_Space); // seat 3's own key
         bridge.Release();
         QCOMPARE(DiceString(table.game), QStringLiteral("22222"));
+        qApp->removeEventFilter(&bridge);
+    }
+
+    // Regression: keys pressed while the computer played were read only when its turn was
+    // over (its pauses hold the program), after the next person's turn had begun; a bridge
+    // that held them then, or that came up during the game ahead of every other watcher,
+    // delivered them late to that person, who threw and held dice without a key. Keys the
+    // window had straight away must not be taken for the originals of later copies.
+    void keysReadAfterAComputerTurnDoNotActInTheNext() {
+        Table table("HCHH");
+        HoldingBridge bridge; // comes up once the game runs
+        bool read = false;
+        table.pacer.During = [&] { // in the computer's first pause
+            QMetaObject::invokeMethod(
+                qApp,
+                [&] {
+                    QCOMPARE(table.game.CurrPlayer, 3); // the turn is over when they are read
+                    qApp->installEventFilter(&bridge);
+                    bridge.Press(table.window, Qt::Key_Space);
+                    bridge.Press(table.window, Qt::Key_2);
+                    read = true;
+                },
+                Qt::QueuedConnection);
+        };
+        table.random.Script({1, 2, 3, 4, 6, 1, 2, 3, 4, 6}); // big streets, written at once
+        table.window.SetComputerDelay(3600 * 1000);
+        bridge.Press(table.window, Qt::Key_Space); // no bridge yet: the window has them
+        bridge.Press(table.window, Qt::Key_2);
+        bridge.Press(table.window, Qt::Key_1);
+        bridge.Press(table.window, Qt::Key_Up);
+        bridge.Press(table.window, Qt::Key_Return);
+        table.window.SetComputerDelay(0);
+        QTRY_COMPARE(table.game.CurrPlayer, 3);
+        QTRY_VERIFY(read);
+        QCOMPARE(bridge.HeldPresses(), QList<int>({Qt::Key_Space, Qt::Key_2}));
+        bridge.Release();
+        QCOMPARE(table.game.ThrowsLeft, 3);
+        table.random.Script({2, 2, 2, 2, 2});
+        bridge.Press(table.window, Qt::Key_Space); // seat 3's own keys act
+        bridge.Press(table.window, Qt::Key_1);
+        bridge.Release();
+        QCOMPARE(table.game.ThrowsLeft, 2);
+        QCOMPARE(DiceString(table.game), QStringLiteral("22222"));
+        QVERIFY(table.game.Dice[1].Held);
         qApp->removeEventFilter(&bridge);
     }
 
@@ -688,5 +747,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_Keys)
+QUOBBLE_TEST_MAIN(tst_Keys)
 #include "tst_keys.moc"

@@ -1,4 +1,5 @@
 #include "fakes.h"
+#include "gametestmain.h"
 #include "memoryrecords.h"
 #include "memorystorage.h"
 #include "uifakes.h"
@@ -236,5 +237,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_Review)
+QUOBBLE_TEST_MAIN(tst_Review)
 #include "tst_review.moc"

@@ -1,4 +1,5 @@
 #include "fakes.h"
+#include "gametestmain.h"
 #include "memorystorage.h"
 #include "sheetchecks.h"
 #include "uifakes.h"
@@ -581,5 +582,5 @@ private:
     }
 };
 
-QTEST_MAIN(tst_StartWindow)
+QUOBBLE_TEST_MAIN(tst_StartWindow)
 #include "tst_startwindow.moc"

@@ -1,4 +1,5 @@
 #include "fakes.h"
+#include "gametestmain.h"
 #include "memorystorage.h"
 #include "uifakes.h"
 
@@ -140,5 +141,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_Text)
+QUOBBLE_TEST_MAIN(tst_Text)
 #include "tst_text.moc"
