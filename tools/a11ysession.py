@@ -166,7 +166,8 @@ def x_window(title, width, height):
             geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", wid],
                                       capture_output=True, text=True).stdout
             values = dict(line.split("=") for line in geometry.split())
-            if int(values["WIDTH"]) == width and int(values["HEIGHT"]) == height:
+            # A window that went between the search and this question has no size.
+            if values.get("WIDTH") == str(width) and values.get("HEIGHT") == str(height):
                 return wid
         time.sleep(0.1)
     fail("no visible %dx%d window %r" % (width, height, title))
