@@ -262,8 +262,7 @@ bool Game::PlaceScore(int player, int category) {
         return false;
     TScoreSheet& sheet = Sheets[player];
     qint32& cell = sheet.Category(category);
-    // A Quobble cell at 50 takes a second five of a kind, and accepts other dice unchanged.
-    if (cell != -1 && !(category == Category::Quobble && cell == QuobblePoints))
+    if (!CellTakesWrite(category, cell))
         return false;
     cell = WrittenValue(category, Counts(), sheet);
     // ShowPlayerColumn totals the sheet before it shows it; nothing happens in between, so

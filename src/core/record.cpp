@@ -225,7 +225,7 @@ bool ParseDecisionLine(const QString& line, RecordedDecision& decision, QString&
             return false;
         }
         const int cell = situation.Cells[std::size_t(category)];
-        if (cell != -1 && !(category == Category::Quobble && cell == QuobblePoints)) {
+        if (!CellTakesWrite(category, cell)) {
             error = QStringLiteral("category %1 is already written").arg(category);
             return false;
         }

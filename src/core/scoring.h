@@ -46,6 +46,12 @@ inline int CategoryValue(int category, const FaceCounts& counts, qint32 quobbleC
 // turn is used, no category closes). Expects a cell that takes the write.
 inline int WrittenValue(int category, const FaceCounts& counts, const TScoreSheet& sheet);
 
+// Whether a category's cell takes a write at all: while open, and a Quobble cell at 50
+// (for any dice: a five of a kind makes it 150, other dice leave it and use the turn).
+constexpr bool CellTakesWrite(int category, qint32 cell) {
+    return cell == -1 || (category == Category::Quobble && cell == QuobblePoints);
+}
+
 // Whether the sheet may still take category c for the dice: an open cell, or a Quobble
 // cell at 50 while the dice show five of a kind. False outside 1..13.
 inline bool CategoryOpen(int category, const TScoreSheet& sheet, const FaceCounts& counts);

@@ -471,8 +471,7 @@ bool TfrmGame::ClickWouldWrite(int player, int category) const {
     if (player != seat || seat < 1 || seat > SeatCount || game_.Round > LastRound ||
         game_.Dice[1].Value < 1 || category < 1 || category > CategoryCount)
         return false;
-    const qint32 cell = game_.Sheets[seat].Category(category);
-    return cell == -1 || (category == Category::Quobble && cell == QuobblePoints);
+    return CellTakesWrite(category, game_.Sheets[seat].Category(category));
 }
 
 QString TfrmGame::PreviewText(int player, int category) const {

@@ -2,6 +2,7 @@
 
 #include "accessibility.h"
 #include "advicesource.h"
+#include "adviser.h"
 #include "artwork.h"
 #include "bevelpanel.h"
 #include "centerform.h"
@@ -363,14 +364,11 @@ void TfrmStart::ShowHighscores() {
         FitToText(lblH[place]);
         lblS[place]->setText(empty ? QString() : QString::number(highscores_.HScore[place].Score));
         FitToText(lblS[place]);
-        const int score = highscores_.HScore[place].Score;
         lblH[place]->setAccessibleName(
             empty ? QStringLiteral("Platz %1: leer").arg(place)
                   : QStringLiteral("Platz %1: %2, %3")
                         .arg(place)
-                        .arg(lblH[place]->text(), score == 1
-                                                      ? QStringLiteral("1 Punkt")
-                                                      : QStringLiteral("%1 Punkte").arg(score)));
+                        .arg(lblH[place]->text(), PointsWord(highscores_.HScore[place].Score)));
     }
     pnlHighscore->show();
     pnlHighscore->raise();
