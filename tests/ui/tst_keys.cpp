@@ -1,14 +1,12 @@
 #include "fakes.h"
 #include "gametable.h"
 #include "gametestmain.h"
+#include "starttable.h"
 #include "uifakes.h"
-
-#include "memorystorage.h"
 
 #include "advicesource.h"
 #include "game.h"
 #include "gamewindow.h"
-#include "highscores.h"
 #include "keyboardmarks.h"
 #include "random.h"
 #include "shape.h"
@@ -154,31 +152,13 @@ class tst_Keys : public QObject {
     };
 
     // The start window with its panels, and the game windows it opens.
-    struct Start {
-        SeededRandomSource random{2026};
-        SilentPacer pacer;
-        ScriptedDialogs dialogs;
-        MemoryStorage storage;
-        HighscoreTable table{storage};
-        Game game{random, pacer};
-        std::unique_ptr<TfrmStart> start;
+    struct Start : StartTable {
         bool Active = false;
 
         Start() {
             KeyboardMarks::Instance().Hide();
-            game.SetHighscores(&table);
-            start = std::make_unique<TfrmStart>(game, table, dialogs);
-            start->SetComputerDelay(0);
-            start->show();
             start->activateWindow();
             Active = QTest::qWaitForWindowActive(start.get());
-        }
-        template <typename T = QWidget>
-        T* Find(const QString& name) const {
-            auto* widget = start->findChild<T*>(name);
-            if (!widget)
-                qFatal("no control %s", qPrintable(name));
-            return widget;
         }
         // A key for the window that shows: the game's while a game runs.
         void Key(int key, Qt::KeyboardModifiers modifiers = {}) {

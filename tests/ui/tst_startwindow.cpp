@@ -2,6 +2,7 @@
 #include "gametestmain.h"
 #include "memorystorage.h"
 #include "sheetchecks.h"
+#include "starttable.h"
 #include "uifakes.h"
 
 #include "advicesource.h"
@@ -27,65 +28,7 @@
 class tst_StartWindow : public QObject {
     Q_OBJECT
 
-    // Passes every result on to the table and remembers the order they came in.
-    struct ForwardingSink : HighscoreSink {
-        HighscoreTable* Table = nullptr;
-        QStringList Entries;
-        void AddHighscore(int score, const QString& name) override {
-            Entries << QStringLiteral("%1,%2").arg(score).arg(name);
-            Table->AddHighscore(score, name);
-        }
-        QString TakeNotice() override { return Table->TakeNotice(); }
-    };
-
-    // An adviser whose every answer is the simplest legal move: throw, throw again holding
-    // nothing, or write the first open category.
-    static std::unique_ptr<const Adviser> StandInAdviser() {
-        return std::make_unique<const Adviser>(
-            [](const SeatSituation& situation) {
-                PerfectMove move;
-                if (situation.ThrowsLeft == 0) {
-                    move.Action = PerfectMove::Write;
-                    for (int c = CategoryCount; c >= 1; --c)
-                        if (situation.Cells[std::size_t(c)] == -1)
-                            move.Category = c;
-                } else if (situation.ThrowsLeft < 3) {
-                    move.Action = PerfectMove::HoldAndThrow;
-                }
-                return std::vector<PerfectMove>{move};
-            },
-            0);
-    }
-
-    struct App {
-        SeededRandomSource random{2026};
-        SilentPacer pacer;
-        ScriptedDialogs dialogs;
-        MemoryStorage storage;
-        HighscoreTable table{storage};
-        ForwardingSink sink;
-        Game game{random, pacer};
-        // Advice ready at the first request, from a stand-in for the table: what the game
-        // windows do then never waits on a computation that ends at some moment or other.
-        AdviceSource advice{[] { return std::unique_ptr<const Adviser>(); },
-                            [](std::string&) { return StandInAdviser(); }};
-        std::unique_ptr<TfrmStart> start;
-
-        App() {
-            sink.Table = &table;
-            game.SetHighscores(&sink);
-            start = std::make_unique<TfrmStart>(game, table, dialogs);
-            start->SetAdviceSource(advice);
-            start->SetComputerDelay(0);
-            start->show();
-        }
-        template <typename T = QWidget>
-        T* Find(const QString& name) const {
-            auto* widget = start->findChild<T*>(name);
-            if (!widget)
-                qFatal("no control %s", qPrintable(name));
-            return widget;
-        }
+    struct App : StartTable {
         void Release(const QString& name, Qt::MouseButton button = Qt::LeftButton) {
             QWidget* widget = Find(name);
             QTest::mousePress(widget, button);
