@@ -165,7 +165,7 @@ QString FinalPath(const QString& path) {
 QString ReplaceFileWhole(const QString& path, const QByteArray& content, mode_t mode,
                          const std::function<QString(const QString&)>& verify,
                          const WriteSomeFunction& writeSome) {
-    QByteArray temporary = QFile::encodeName(path) + ".XXXXXX";
+    QByteArray temporary = QFile::encodeName(path) + TemporarySuffix + "XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return SystemReason(errno);

@@ -42,6 +42,10 @@ QString KindOfFile(mode_t type);
 // leaves errno set as it does.
 using WriteSomeFunction = std::function<ssize_t(int fd, const char* data, size_t size)>;
 
+// What the name of a save's temporary file adds to the name of the file it replaces, before
+// six characters of its own.
+constexpr const char* TemporarySuffix = ".saving-";
+
 // Replaces the file at path with content as one step: a temporary file beside it gets the
 // content (every write, the fsync and the close checked), is read back and checked, gets
 // the permission bits mode, and is renamed over path; the folder is synced after. verify,

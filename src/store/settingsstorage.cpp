@@ -27,10 +27,12 @@ namespace {
 const QString KeyGroup = QStringLiteral("Highscores");
 
 // Temporary files of a save are named like the file they replace (the table or a kept copy
-// of it) with six more characters.
+// of it), a mark of their own and six more characters; a player's own "Quobble.ini.backup"
+// is no such file.
 QRegularExpression TemporaryName(const QString& fileName) {
-    return QRegularExpression(QStringLiteral("^%1(\\.damaged-[0-9-]+)?\\.[A-Za-z0-9]{6}$")
-                                  .arg(QRegularExpression::escape(fileName)));
+    return QRegularExpression(QStringLiteral("^%1(\\.damaged-[0-9-]+)?%2[A-Za-z0-9]{6}$")
+                                  .arg(QRegularExpression::escape(fileName),
+                                       QRegularExpression::escape(QLatin1String(TemporarySuffix))));
 }
 
 // A kept copy of a damaged table: "<file>.damaged-<yyyyMMdd-HHmmss>" and, since a counter

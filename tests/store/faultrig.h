@@ -70,7 +70,8 @@ inline QString WholeTableFault(const QStringList& texts) {
 
 // The temporary files of saves beside the table, left by a save that runs or was killed.
 inline QStringList TemporaryFiles(const QString& iniPath) {
-    static const QRegularExpression pattern(QStringLiteral("^Quobble\\.ini\\.[A-Za-z0-9]{6}$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^Quobble\\.ini\\.saving-[A-Za-z0-9]{6}$"));
     QStringList found;
     const QStringList names = QFileInfo(iniPath).dir().entryList(QDir::Files | QDir::Hidden);
     for (const QString& name : names)

@@ -331,7 +331,8 @@ private slots:
         QCOMPARE(helper->exitStatus(), QProcess::CrashExit);
         SettingsStorage storage(iniPath);
         WriteFile(storage.LockPath() + ".rmlock", QByteArray());
-        WriteFile(iniPath + ".Ab12Cd", "[Highscores]\nH1=\"halb");
+        WriteFile(iniPath + ".saving-Ab12Cd", "[Highscores]\nH1=\"halb");
+        WriteFile(iniPath + ".backup", "[Highscores]\nH1=\"500,Mein Rekord\"\n"); // the player's
         QVERIFY(QFile::exists(storage.LockPath()));
 
         // Had the dead copy's lock to run out, a second would not do.
@@ -341,6 +342,7 @@ private slots:
         QCOMPARE(table.HScore[1].Name, QStringLiteral("Bert"));
         QVERIFY(!QFile::exists(storage.LockPath() + ".rmlock"));
         QVERIFY(FaultRig::TemporaryFiles(iniPath).isEmpty());
+        QVERIFY(QFile::exists(iniPath + ".backup"));
     }
 
     // A live copy holding the lock makes a save wait, and fail when it never lets go; the
