@@ -1,5 +1,7 @@
 #include "highscores.h"
 
+#include "storageerror.h"
+
 #include <QLocale>
 #include <QTextBoundaryFinder>
 
@@ -110,18 +112,32 @@ HighscoreTable::Reading HighscoreTable::ReadStored() {
     return reading;
 }
 
-void HighscoreTable::KeepDamaged(const Reading& reading) {
+QString HighscoreTable::KeepDamaged(const Reading& reading) {
     // The storage keeps what the repair would lose; a new or cleared table has nothing.
     if (!reading.reset && !reading.missing)
-        return;
+        return QString();
     const QString copy = storage_.KeepDamagedCopy();
     if (copy.isEmpty())
-        return;
+        return copy;
     const QString what = reading.reset ? QStringLiteral("Die Highscore-Liste war beschädigt und "
                                                         "wurde zurückgesetzt.")
                                        : QStringLiteral("Die Highscore-Liste war unvollständig "
                                                         "und wurde ergänzt.");
     notice_ = what + QStringLiteral(" Die alte Datei liegt unter %1.").arg(copy);
+    return copy;
+}
+
+void HighscoreTable::Store(const QStringList& entries, const QString& keptCopy) {
+    try {
+        storage_.WriteValues(StoredValues(entries));
+    } catch (StorageError& error) {
+        if (!keptCopy.isEmpty()) {
+            notice_.clear();
+            error.Message +=
+                QStringLiteral(" Die alte Highscore-Liste liegt unter %1.").arg(keptCopy);
+        }
+        throw;
+    }
 }
 
 void HighscoreTable::LoadHighscores() {
@@ -138,8 +154,7 @@ void HighscoreTable::LoadHighscores() {
                 entries_ = reading.entries;
                 ParseHighscores();
             }
-            KeepDamaged(reading);
-            storage_.WriteValues(StoredValues(reading.entries));
+            Store(reading.entries, KeepDamaged(reading));
         }
     }
     entries_ = reading.entries;
@@ -170,11 +185,11 @@ void HighscoreTable::AddHighscore(int score, const QString& name) {
     // each save their own ten texts, and the later save would erase the other's result.
     const std::unique_ptr<HighscoreStorage::Lock> lock = storage_.LockTable();
     const Reading reading = ReadStored();
-    KeepDamaged(reading);
+    const QString keptCopy = KeepDamaged(reading);
     QStringList entries = reading.entries;
     InsertSorted(entries, EntryText(score, name), collator_);
     entries.removeFirst();
-    storage_.WriteValues(StoredValues(entries));
+    Store(entries, keptCopy);
     entries_ = entries;
     ParseHighscores();
 }

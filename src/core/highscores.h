@@ -88,8 +88,13 @@ private:
         bool missing = false; // values missing: the defaults fill them in
     };
     Reading ReadStored();
-    // Keeps a damaged table before a repair overwrites it, and words the notice.
-    void KeepDamaged(const Reading& reading);
+    // Keeps a damaged table before a repair overwrites it, and words the notice; returns
+    // where the copy lies, empty when none was made.
+    QString KeepDamaged(const Reading& reading);
+    // Writes the table. When that fails after a damaged table was kept (a table too large
+    // is moved aside, not copied), the error says where the copy lies, and no notice
+    // claims a repair.
+    void Store(const QStringList& entries, const QString& keptCopy);
     // Whether a stored value spoils the whole table.
     static bool IsMalformed(const std::optional<QString>& value);
     // Puts a text at its sorted place, below every text that compares equal to it.

@@ -294,6 +294,31 @@ private slots:
         QCOMPARE(storage.DamagedCopies.size(), notice.isEmpty() ? 0 : 1);
     }
 
+    // Regression: a table too large to read was moved aside, the write after failed, and
+    // the error did not say where the old table went (the notice of the repair was
+    // dropped with it, and the next load found no table and said nothing).
+    void failedRepairSaysWhereTheOldTableLies() {
+        for (const bool adding : {false, true}) {
+            MemoryStorage storage;
+            Store(storage, Defaults());
+            storage.TooLarge = true;
+            storage.FailValueWrites = true;
+            HighscoreTable table(storage);
+            try {
+                if (adding)
+                    table.AddHighscore(120, "Bert");
+                else
+                    table.LoadHighscores();
+                QFAIL("the write went through");
+            } catch (const StorageError& error) {
+                QVERIFY2(error.Message.endsWith(" Die alte Highscore-Liste liegt unter Kopie 1."),
+                         qPrintable(error.Message));
+            }
+            QCOMPARE(storage.DamagedCopies.size(), 1);
+            QCOMPARE(table.TakeNotice(), QString()); // nothing was repaired
+        }
+    }
+
     // Regression: a damaged table found while adding a result was reset without a copy.
     void addKeepsADamagedTableFirst() {
         MemoryStorage storage;
