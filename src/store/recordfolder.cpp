@@ -7,7 +7,10 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
+#include <tuple>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -32,11 +35,28 @@ QDateTime RecordFolder::Now() {
 }
 
 QStringList RecordFolder::RecordFiles() const {
+    // Newest first: by the start written in the name, then by the number of the game that
+    // started in the same second ("-2", "-10" after the one without).
+    struct Record {
+        QString stamp;
+        int copy;
+        QString name;
+    };
+    std::vector<Record> records;
+    const QStringList names = QDir(folder_).entryList(QDir::Files);
+    for (const QString& name : names) {
+        const QRegularExpressionMatch match = RecordName().match(name);
+        if (match.hasMatch())
+            records.push_back({name.left(19),
+                               match.captured(1).isEmpty() ? 1 : match.captured(1).mid(1).toInt(),
+                               name});
+    }
+    std::sort(records.begin(), records.end(), [](const Record& a, const Record& b) {
+        return std::tie(a.stamp, a.copy) > std::tie(b.stamp, b.copy);
+    });
     QStringList files;
-    const QStringList names = QDir(folder_).entryList(QDir::Files, QDir::Name | QDir::Reversed);
-    for (const QString& name : names)
-        if (RecordName().match(name).hasMatch())
-            files << folder_ + QLatin1Char('/') + name;
+    for (const Record& record : records)
+        files << folder_ + QLatin1Char('/') + record.name;
     return files;
 }
 
@@ -102,16 +122,23 @@ RecordFile ReadNewestRecord(const QString& folder) {
         newest.Reason = folder + QStringLiteral(": dort steht eine Datei, kein Ordner");
         return newest;
     }
+    // An empty record is a name taken by a game whose record is being written, or was when
+    // that copy of the game was killed: the one before it is the newest.
     const QStringList files = RecordFolder(folder).RecordFiles();
-    if (files.isEmpty())
+    FileReading reading;
+    for (const QString& path : files) {
+        reading = ReadRegularFile(path, RecordFolder::LargestRecordBytes);
+        newest.Path = path;
+        if (reading.outcome != FileReading::Outcome::Read || !reading.content.isEmpty())
+            break;
+    }
+    if (newest.Path.isEmpty())
         return newest;
-    newest.Path = files.front();
-    const FileReading reading = ReadRegularFile(newest.Path, RecordFolder::LargestRecordBytes);
     switch (reading.outcome) {
     case FileReading::Outcome::Read:
         newest.Text = QString::fromUtf8(reading.content);
-        if (newest.Text.isEmpty())
-            newest.Reason = newest.Path + QStringLiteral(": die Datei ist leer");
+        if (newest.Text.isEmpty()) // every record is empty
+            newest = RecordFile();
         break;
     case FileReading::Outcome::Missing:
         newest.Reason = newest.Path + QStringLiteral(": die Datei ist verschwunden");

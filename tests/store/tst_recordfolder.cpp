@@ -56,15 +56,21 @@ private slots:
         QVERIFY(newest.Reason.isEmpty());
     }
 
-    // Two games that start in the same second (two copies of the game) keep both records.
+    // Two games that start in the same second (two copies of the game) keep both records,
+    // and the later is the newer, also from the tenth on (a name sorts "-10" before "-2").
     void sameSecondKeepsBoth() {
         QTemporaryDir dir;
         RecordFolder first(dir.path());
         RecordFolder second(dir.path());
-        first.Keep(Sample(At(52, 11)));
-        second.Keep(Sample(At(52, 11)));
-        QCOMPARE(Names(first.RecordFiles()),
-                 QStringList({"2026-12-16T13-52-11.txt", "2026-12-16T13-52-11-2.txt"}));
+        for (int game = 1; game <= 10; ++game)
+            (game % 2 ? first : second).Keep(Sample(At(52, 11)));
+        const QStringList names = Names(first.RecordFiles());
+        QCOMPARE(names.size(), 10);
+        QCOMPARE(names.front(), QStringLiteral("2026-12-16T13-52-11-10.txt"));
+        QCOMPARE(names.mid(7),
+                 QStringList({"2026-12-16T13-52-11-3.txt", "2026-12-16T13-52-11-2.txt",
+                              "2026-12-16T13-52-11.txt"}));
+        QVERIFY(ReadNewestRecord(dir.path()).Path.endsWith("-10.txt"));
     }
 
     // Only the newest are kept; other files in the folder are left alone.
@@ -138,7 +144,8 @@ private slots:
         }
     }
 
-    // What the review reads: nothing yet, a damaged or huge file, a folder in a file's place.
+    // What the review reads: nothing yet, a huge file, an empty one, a folder in a file's
+    // place.
     void readingTheNewest() {
         QTemporaryDir dir;
         QCOMPARE(ReadNewestRecord(dir.path() + "/none").Reason, QString());
@@ -150,10 +157,15 @@ private slots:
         huge.close();
         QVERIFY(ReadNewestRecord(dir.path()).Reason.endsWith("zu groß für einen Verlauf"));
 
+        // An empty one (a game killed while its record was written) is passed over.
         QFile empty(dir.path() + "/2026-12-16T13-01-00.txt");
         QVERIFY(empty.open(QIODevice::WriteOnly));
         empty.close();
-        QVERIFY(ReadNewestRecord(dir.path()).Reason.endsWith("die Datei ist leer"));
+        const RecordFile newest = ReadNewestRecord(dir.path());
+        QVERIFY(newest.Path.endsWith("13-00-00.txt"));
+        QVERIFY(newest.Reason.endsWith("zu groß für einen Verlauf"));
+        QVERIFY(huge.remove());
+        QCOMPARE(ReadNewestRecord(dir.path()).Reason, QString());
     }
 
     void defaultFolder() {
