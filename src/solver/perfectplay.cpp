@@ -683,7 +683,8 @@ std::unique_ptr<const PerfectPlay> PerfectPlay::Load(const std::string& path, Ru
 
     auto file = std::make_unique<StoredFile>();
     file->Path = path;
-    const int fd = file->Descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without waiting: a named pipe put there would block the open until someone writes.
+    const int fd = file->Descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         error = SystemError("cannot open", path);
         return nullptr;

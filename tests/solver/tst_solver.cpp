@@ -12,8 +12,11 @@
 #include <QTest>
 
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <random>
+
+#include <sys/stat.h>
 
 // Perfect play: the table against the published optimum of the standard rules, against
 // the game's own rules played out by enumeration, and against games played by its moves.
@@ -505,7 +508,7 @@ private slots:
             qPrintable(QStringLiteral("mean %1 ± %2, value %3").arg(mean).arg(error).arg(value)));
     }
 
-    // A saved table read back gives the same numbers, bit for bit, from the mapped file.
+    // A saved table read back gives the same numbers, bit for bit, read from the file.
     void storedTableGivesTheSameMoves() {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
@@ -552,6 +555,8 @@ private slots:
                                  << "cannot open";
         QTest::newRow("a directory") << "directory"
                                      << "not a regular file";
+        QTest::newRow("a named pipe") << "pipe"
+                                      << "not a regular file";
         QTest::newRow("empty") << "empty"
                                << "truncated";
         QTest::newRow("cut in the header") << "cut header"
@@ -591,6 +596,8 @@ private slots:
             QVERIFY(file.remove());
         else if (fault == "directory")
             QVERIFY(file.remove() && QDir(dir.path()).mkdir("table"));
+        else if (fault == "pipe")
+            QVERIFY(file.remove() && ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
         else if (fault == "empty")
             bytes.clear();
         else if (fault == "cut header")
@@ -609,7 +616,7 @@ private slots:
             bytes[12] = char(bytes[12] + 1);
         else if (fault == "rules")
             rules = PerfectPlay::Rules::Standard;
-        if (fault != "missing" && fault != "directory") {
+        if (fault != "missing" && fault != "directory" && fault != "pipe") {
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
             QCOMPARE(file.write(bytes), bytes.size());
             file.close();
@@ -620,8 +627,33 @@ private slots:
         QVERIFY2(QString::fromStdString(error).contains(path), error.c_str());
     }
 
-    // The kernel's builds give the same numbers (to 1e-6 points; in fact bit for bit), on
-    // every upper total of a turn and on the part a single move asks for.
+    // The whole table comes out the same from every copy of the turn arithmetic: the one
+    // installed does not depend on the processor that computed it. (The kernels' small
+    // check below never met the extra rounding of a fused multiply-add; this one does.)
+    void tableIsTheSameOnEveryKernel() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const auto bytes = [&](const PerfectPlay& table) {
+            const QString path = QDir(dir.path()).filePath("table");
+            std::string error;
+            if (!table.Save(path.toStdString(), error))
+                qFatal("%s", error.c_str());
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const QByteArray widest = bytes(*play);
+        QVERIFY(!widest.isEmpty());
+        for (const char* narrower : {"QUOBBLE_SOLVER_NO_AVX512", "QUOBBLE_SOLVER_NO_AVX2"}) {
+            qputenv(narrower, "1");
+            const auto other = PerfectPlay::Build(PerfectPlay::Rules::Quobble, 2);
+            qunsetenv(narrower);
+            QVERIFY2(bytes(*other) == widest, narrower);
+        }
+    }
+
+    // The kernel's builds give the same numbers bit for bit (the installed table must not
+    // depend on the processor that built it), on every upper total of a turn and on the
+    // part a single move asks for.
     void kernelsAgree() {
 #if defined(__x86_64__)
         __builtin_cpu_init();
@@ -708,10 +740,7 @@ private slots:
         const auto agree = [](const std::vector<Real>& a, const std::vector<Real>& b) {
             if (a.size() != b.size())
                 return false;
-            for (std::size_t i = 0; i < a.size(); ++i)
-                if (!(std::abs(double(a[i]) - double(b[i])) <= 1e-6))
-                    return false;
-            return true;
+            return std::memcmp(a.data(), b.data(), a.size() * sizeof(Real)) == 0;
         };
         std::vector<void (*)(const TurnWork&)> kernels{PlayTurnAvx2};
         if (avx512)
