@@ -101,7 +101,7 @@ QString MoveWords(const TurnMove& move, const SeatSituation& situation) {
 } // namespace
 
 QString ReviewText(const GameRecord& record, const RecordReview& review,
-                   const std::array<int, SeatCount + 1>& points, int lines) {
+                   const std::optional<std::array<int, SeatCount + 1>>& points, int lines) {
     QStringList persons;
     for (int p = 1; p <= SeatCount; ++p)
         if (record.Players[p].Human && review.Seats[std::size_t(p)].Decisions > 0)
@@ -117,7 +117,8 @@ QString ReviewText(const GameRecord& record, const RecordReview& review,
         const SeatReview& sum = review.Seats[std::size_t(seat)];
         if (!text.isEmpty())
             text << QString();
-        text << QStringLiteral("%1: %2").arg(record.Players[seat].Name, PointsWord(points[seat]));
+        const QString& name = record.Players[seat].Name;
+        text << (points ? QStringLiteral("%1: %2").arg(name, PointsWord((*points)[seat])) : name);
         text << QStringLiteral("Verlust zum besten Spiel: %1 Punkte").arg(Points(sum.Loss));
         text << QStringLiteral("je Entscheidung: %1 (%2 Entscheidungen)")
                     .arg(Points(sum.MeanLoss(), 2))

@@ -3,7 +3,9 @@
 #include "perfectplay.h"
 #include "record.h"
 
+#include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 // A decision measured against perfect play: the expected final points of the seat after
@@ -48,7 +50,8 @@ public:
 };
 
 // The review of a game as the players read it, in German: for each person of the game
-// the points, the expected points lost against perfect play in total and per decision,
-// and the costliest decisions, as many as `lines` lines leave room for.
+// the points (left out when the record could not be played through), the expected points
+// lost against perfect play in total and per decision, and the costliest decisions, as
+// many as `lines` lines leave room for.
 QString ReviewText(const GameRecord& record, const RecordReview& review,
-                   const std::array<int, SeatCount + 1>& points, int lines);
+                   const std::optional<std::array<int, SeatCount + 1>>& points, int lines);

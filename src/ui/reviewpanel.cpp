@@ -30,13 +30,16 @@ QString ReviewOf(const QString& recordText, const Adviser& adviser) {
         return adviser.Moves(situation);
     };
     const RecordReview review = ReviewRecord(moves, reading.Record);
-    // The points: every seat's last sheet as its last decision left it, plus that write.
-    std::array<int, SeatCount + 1> points{};
+    // The points, from the game played through again; a record with a line that could not
+    // be read cannot be, and the review names no points.
+    std::optional<std::array<int, SeatCount + 1>> points;
     std::array<TScoreSheet, SeatCount + 1> sheets{};
     QString replayError;
-    if (ReplayRecord(reading.Record, sheets, replayError))
+    if (ReplayRecord(reading.Record, sheets, replayError)) {
+        points.emplace();
         for (int p = 1; p <= SeatCount; ++p)
-            points[p] = sheets[p][Cell::Points];
+            (*points)[p] = sheets[p][Cell::Points];
+    }
     QString text =
         ReviewText(reading.Record, review, points, BodyLines - (reading.Errors.isEmpty() ? 0 : 2));
     if (!reading.Errors.isEmpty())

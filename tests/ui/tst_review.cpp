@@ -11,6 +11,7 @@
 #include "highscores.h"
 #include "nullview.h"
 #include "random.h"
+#include "record.h"
 #include "review.h"
 #include "startwindow.h"
 
@@ -120,6 +121,15 @@ private slots:
         QVERIFY(!start.Find("pnlReview"));
     }
 
+    // Anna's points in the game GameRecordText gives, as the game counted them.
+    static QString AnnasPoints() {
+        std::array<TScoreSheet, SeatCount + 1> sheets{};
+        QString error;
+        if (!ReplayRecord(ReadRecord(GameRecordText()).Record, sheets, error))
+            qFatal("the record does not play through: %s", qPrintable(error));
+        return QStringLiteral("Anna: ") + PointsWord(sheets[1][Cell::Points]);
+    }
+
     // "wird berechnet …" until the table is ready, then the review in its place.
     void reviewOfTheNewestGame() {
         Start start(play);
@@ -134,6 +144,7 @@ private slots:
         QTRY_VERIFY(start.Text().startsWith("Anna: "));
         const QStringList lines = start.Text().split('\n');
         QVERIFY(lines.size() >= 3);
+        QCOMPARE(lines[0], AnnasPoints());
         QVERIFY2(lines[1].startsWith("Verlust zum besten Spiel: "), qPrintable(lines[1]));
         QVERIFY2(lines[2].startsWith("je Entscheidung: "), qPrintable(lines[2]));
         QVERIFY2(lines.value(3).startsWith("Runde "), qPrintable(start.Text()));
@@ -222,7 +233,8 @@ private slots:
         QTRY_COMPARE(start.Text(), shown);
     }
 
-    // A damaged record: the lines that can be read are reviewed, the rest are counted.
+    // A damaged record: the lines that can be read are reviewed, the rest are counted; the
+    // game cannot be played through, so no points are named (it said "0 Punkte").
     void damagedRecord() {
         Start start(play);
         QString text = GameRecordText();
@@ -231,7 +243,7 @@ private slots:
         start.finish.set_value();
         start.finish = std::promise<void>();
         start.start->ShowReview();
-        QTRY_VERIFY(start.Text().startsWith("Anna: "));
+        QTRY_VERIFY(start.Text().startsWith("Anna\nVerlust zum besten Spiel: "));
         QVERIFY2(start.Text().endsWith("Eine Zeile des Verlaufs war unlesbar."),
                  qPrintable(start.Text()));
     }
