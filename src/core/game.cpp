@@ -135,10 +135,8 @@ bool Game::Apply(const TurnMove& move) {
         ThrowDice();
         return true;
     case TurnMove::Kind::HoldAndThrow: {
-        if (ThrowsLeft < 1 || ThrowsLeft >= ThrowsPerTurn) {
-            ThrowDice();
+        if (ThrowsLeft < 1 || ThrowsLeft >= ThrowsPerTurn)
             return false;
-        }
         if (recording_)
             record_.Decisions.push_back(Decision(move));
         // A person's holds are set die by die before the throw; only a hold that differs
@@ -202,6 +200,11 @@ void Game::KeepRecord(bool finished) {
 }
 
 void Game::PersonThrows() {
+    // "Würfeln" with no throw left throws nothing, and stirs the dice's chance all the same.
+    if (ThrowsLeft < 1) {
+        ThrowDice();
+        return;
+    }
     Apply(ThrowsLeft == ThrowsPerTurn ? TurnMove::FirstThrow() : TurnMove::Holding(HeldNow()));
 }
 

@@ -80,12 +80,12 @@ public:
 
     // Applies a move of the current seat: the turn's first throw; a hold and throw (the
     // dice named are held, every other die is freed and thrown); or a write, which passes
-    // the turn on once the category took the dice. False when the move is refused; a
-    // refused write changes nothing, a throw without throws left only reseeds, as
-    // ThrowDice does.
+    // the turn on once the category took the dice. False when the move is refused, which
+    // changes nothing.
     bool Apply(const TurnMove& move);
     // "Würfeln" pressed by a person: the first throw of the turn, or a throw of the dice
-    // not held now, whose hold is the person's decision.
+    // not held now, whose hold is the person's decision. With no throw left it only
+    // reseeds, as ThrowDice does.
     void PersonThrows();
     // The dice held now (bit k for die k).
     HoldDecision HeldNow() const;

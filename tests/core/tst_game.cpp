@@ -169,6 +169,39 @@ private slots:
         QCOMPARE(DiceString(game), QStringLiteral("12345"));
     }
 
+    // A move the turn has no room for is refused and changes nothing: a hold before the
+    // first throw or after the last, a second first throw, a write into a closed cell.
+    // "Würfeln" with no throw left only reseeds.
+    void refusedMovesChangeNothing() {
+        Game game(random, pacer);
+        SeatUp(game, "HHHH");
+        game.NewGame();
+        HoldDecision hold;
+        hold.Hold(1);
+        QVERIFY(!game.Apply(TurnMove::Holding(hold))); // nothing thrown yet
+        QCOMPARE(game.ThrowsLeft, 3);
+        QCOMPARE(DiceString(game), QStringLiteral("00000"));
+        QVERIFY(!game.Apply(TurnMove::Writing(Category::Chance)));
+
+        random.Script({1, 2, 3, 4, 5, 1, 1, 1, 1, 1, 1, 1, 1});
+        QVERIFY(game.Apply(TurnMove::FirstThrow()));
+        QVERIFY(!game.Apply(TurnMove::FirstThrow()));
+        QVERIFY(game.Apply(TurnMove::Holding(hold)));
+        QVERIFY(game.Apply(TurnMove::Holding(hold)));
+        QCOMPARE(game.ThrowsLeft, 0);
+        const QString dice = DiceString(game);
+        const int reseeds = random.Reseeds;
+        QVERIFY(!game.Apply(TurnMove::Holding(hold))); // no throw left
+        game.PersonThrows();
+        QCOMPARE(random.Reseeds, reseeds + 1);
+        QCOMPARE(DiceString(game), dice);
+        game.Sheets[1].Category(Category::Five) = 10;
+        QVERIFY(!game.Apply(TurnMove::Writing(Category::Five)));
+        QCOMPARE(game.Sheets[1].Category(Category::Five), 10);
+        QCOMPARE(game.CurrPlayer, 1);
+        QVERIFY(random.Steps.empty());
+    }
+
     void computerHoldsLastOneThrow() {
         Game game(random, pacer);
         SeatUp(game, "CCCC"); // seat kinds are only read, so seat 1 may play the computer here
