@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    if (!Ini::IsUtf8(bytes))
+    if (!bytes.isValidUtf8())
         return 0; // the game reads 8-bit text as Windows-1252, QSettings does not
     // QSettings of Qt 6.4 keeps the blanks before the first name after a byte order mark;
     // the table's names stand in a section of their own, after its header.

@@ -164,7 +164,7 @@ void ChopTrailingBlanks(QString& text, qsizetype limit) {
 QString UnescapedValue(QByteArrayView raw, QStringList& items, bool& isList) {
     // One decoder for the whole value, as QSettings has: a byte order mark is dropped at
     // its start only.
-    const bool utf8 = IsUtf8(raw);
+    const bool utf8 = raw.isValidUtf8();
     QStringDecoder fromUtf8(QStringDecoder::Utf8);
     const auto decode = [&](QByteArrayView bytes) {
         return utf8 ? QString(fromUtf8(bytes)) : FromWindows1252(bytes);
@@ -296,7 +296,7 @@ bool KeepLine(const QByteArray& line) {
         return true;
     if (trimmed.endsWith('\\'))
         return false; // would join the next line, our section header included
-    if (!IsUtf8(trimmed))
+    if (!trimmed.isValidUtf8())
         return false;
     for (const char c : trimmed)
         if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7f)
@@ -308,40 +308,6 @@ bool KeepLine(const QByteArray& line) {
 }
 
 } // namespace
-
-bool IsUtf8(QByteArrayView bytes) {
-    for (qsizetype i = 0; i < bytes.size();) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        int more = 0;
-        char32_t code = lead;
-        char32_t least = 0;
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        } else if ((lead & 0xe0) == 0xc0) {
-            more = 1, code = lead & 0x1f, least = 0x80;
-        } else if ((lead & 0xf0) == 0xe0) {
-            more = 2, code = lead & 0x0f, least = 0x800;
-        } else if ((lead & 0xf8) == 0xf0) {
-            more = 3, code = lead & 0x07, least = 0x10000;
-        } else {
-            return false;
-        }
-        if (i + more >= bytes.size())
-            return false; // cut off at the end
-        for (int k = 1; k <= more; ++k) {
-            const auto next = static_cast<unsigned char>(bytes[i + k]);
-            if ((next & 0xc0) != 0x80)
-                return false;
-            code = (code << 6) | (next & 0x3f);
-        }
-        // No overlong form, no surrogate, nothing past the last code point.
-        if (code < least || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
-            return false;
-        i += more + 1;
-    }
-    return true;
-}
 
 Values Parse(const QByteArray& file) {
     QByteArrayView data(file);

@@ -33,9 +33,6 @@ Values Parse(const QByteArray& file);
 QByteArray WithSection(const QByteArray& file, const QString& section,
                        const std::vector<std::pair<QString, QString>>* values);
 
-// Whether the bytes are well-formed UTF-8, to their last byte.
-bool IsUtf8(QByteArrayView bytes);
-
 // A value as QSettings writes it: always quoted, so commas, blanks and semicolons stay text.
 QByteArray Quoted(const QString& text);
 
