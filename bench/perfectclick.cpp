@@ -11,6 +11,7 @@
 #include "game.h"
 #include "gameapplication.h"
 #include "gamewindow.h"
+#include "nullview.h"
 #include "random.h"
 
 #include <QApplication>
@@ -27,11 +28,6 @@
 #include <vector>
 
 namespace {
-
-class NoPause : public Pacer {
-public:
-    void Pause(int) override {}
-};
 
 // Kilobytes of one field of /proc/self/smaps_rollup.
 long Field(const QByteArray& rollup, const char* name) {

@@ -41,8 +41,9 @@ QString PointsWord(int points) {
     return points == 1 ? QStringLiteral("1 Punkt") : QStringLiteral("%1 Punkte").arg(points);
 }
 
-std::unique_ptr<const Adviser> Adviser::Build() {
-    std::shared_ptr<const PerfectPlay> table = PerfectPlay::Build(PerfectPlay::Rules::Quobble);
+std::unique_ptr<const Adviser> Adviser::Build(int threads) {
+    std::shared_ptr<const PerfectPlay> table =
+        PerfectPlay::Build(PerfectPlay::Rules::Quobble, threads);
     const std::size_t bytes = table->MemoryBytes();
     return std::make_unique<const Adviser>(
         [table](const SeatSituation& situation) { return table->Moves(situation); }, bytes);
@@ -74,10 +75,6 @@ bool Adviser::CanAdvise(const Game& game) {
             return false;
     }
     return true;
-}
-
-SeatSituation Adviser::SituationOf(const Game& game) {
-    return ::SituationOf(game);
 }
 
 Advice Adviser::Best(const Game& game) const {

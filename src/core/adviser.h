@@ -25,22 +25,18 @@ struct Advice {
 // another.
 class Adviser {
 public:
-    // The possible moves of a situation, best first (PerfectPlay::Moves).
-    using MoveTable = std::function<std::vector<PerfectMove>(const SeatSituation&)>;
-
     Adviser(MoveTable moves, std::size_t memoryBytes)
         : moves_(std::move(moves))
         , memoryBytes_(memoryBytes) {}
 
-    // Computes the whole table of perfect play for our rules (a second or two on one core).
-    static std::unique_ptr<const Adviser> Build();
+    // Computes the whole table of perfect play for our rules on `threads` threads (a second
+    // or two on one core).
+    static std::unique_ptr<const Adviser> Build(int threads);
 
     // Whether there is advice to give: a person has the turn in rounds 1 to 14, and the
     // sheet and dice are ones a game can reach (a seat cannot have written more categories
     // than it has had turns).
     static bool CanAdvise(const Game& game);
-    // The current seat's turn as the table takes it.
-    static SeatSituation SituationOf(const Game& game);
 
     // The best move for the current seat. Expects CanAdvise. Keeping all five dice for a
     // throw that changes nothing is never the advice while another move is worth as much.

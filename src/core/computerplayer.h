@@ -12,9 +12,6 @@ public:
     explicit ComputerPlayer(Game& game)
         : game_(game) {}
 
-    // The pause after every throw and every hold decision, so the table can follow.
-    static constexpr int PauseMs = Game::ComputerPauseMs;
-
     // One computer turn, the body of the computer-turn trigger: the game plays it with this
     // player's decisions (Game::PlayComputerTurn).
     void PlayTurn();

@@ -113,18 +113,10 @@ std::unique_ptr<const Adviser> AdviceSource::Load(const QString& path, std::stri
         [moves](const SeatSituation& situation) { return (*moves)(situation); }, bytes);
 }
 
-std::unique_ptr<const Adviser> AdviceSource::Compute(int threads) {
-    std::shared_ptr<const PerfectPlay> table =
-        PerfectPlay::Build(PerfectPlay::Rules::Quobble, threads);
-    const std::size_t bytes = table->MemoryBytes();
-    return std::make_unique<const Adviser>(
-        [table](const SeatSituation& situation) { return table->Moves(situation); }, bytes);
-}
-
 AdviceSource& AdviceSource::Shared() {
     // Without a stored table the computation takes every core there is.
     static AdviceSource source(
-        [] { return Compute(int(std::max(1u, std::thread::hardware_concurrency()))); },
+        [] { return Adviser::Build(int(std::max(1u, std::thread::hardware_concurrency()))); },
         [](std::string& error) { return Load(StoredTablePath(), error); });
     return source;
 }

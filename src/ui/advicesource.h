@@ -44,8 +44,6 @@ public:
     // Where the game's table lies: ../share/quobble beside the program's directory, in the
     // build tree as when installed.
     static QString StoredTablePath();
-    // An adviser over a table computed here on `threads` threads.
-    static std::unique_ptr<const Adviser> Compute(int threads);
     // An adviser over the stored table at `path`; null with the cause when it cannot be used.
     static std::unique_ptr<const Adviser> Load(const QString& path, std::string& error);
 

@@ -1,7 +1,7 @@
 #include "game.h"
 #include "nullview.h"
 #include "perfectplay.h"
-#include "perfectseat.h"
+#include "perfectplayer.h"
 #include "random.h"
 #include "scoring.h"
 #include "turnkernel.h"
@@ -476,6 +476,7 @@ private slots:
         game.SetView(&view);
         for (int p = 1; p <= SeatCount; ++p)
             game.Players[p] = {QStringLiteral("Seat %1").arg(p), true};
+        PerfectPlayer seat(*play); // every seat, through the game as a computer seat plays
         double sum = 0;
         double squares = 0;
         int seats = 0;
@@ -489,7 +490,7 @@ private slots:
             }
             while (game.Round != RoundGameOver) {
                 makeUpTurns += game.Round == LastRound;
-                PlayPerfectTurn(game, *play);
+                game.PlayComputerTurn(seat);
             }
             for (int p = 1; p <= SeatCount; ++p) {
                 const double points = game.Sheets[p][Cell::Points];
