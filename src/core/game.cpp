@@ -188,14 +188,9 @@ void Game::KeepRecord(bool finished) {
     record_.Finished = finished;
     try {
         records_->Keep(record_);
-    } catch (const StorageError& error) {
-        if (!recordFailureReported_) {
-            recordFailureReported_ = true;
-            view_->ReportError(QStringLiteral("Der Verlauf des Spiels konnte nicht gespeichert "
-                                              "werden; die Highscores sind davon nicht "
-                                              "betroffen.\n\n") +
-                               error.Message);
-        }
+    } catch (const StorageError&) {
+        // The record is for the review, which tells of it when it is asked; a player who
+        // never asks is not stopped at the game's end for it.
     }
 }
 

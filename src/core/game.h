@@ -129,5 +129,4 @@ private:
     RecordSink* records_ = nullptr;
     GameRecord record_;
     bool recording_ = false; // from NewGame until the record is handed over
-    bool recordFailureReported_ = false;
 };

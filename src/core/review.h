@@ -47,6 +47,9 @@ public:
     // The newest record's text. Empty with an empty reason: there is no record yet; a
     // reason (German) when it cannot be read. May be called on any thread.
     virtual QString NewestRecord(QString& reason) = 0;
+    // Why the record of the game that ended last could not be kept (German); empty when it
+    // was kept or no game has ended. May be called on any thread.
+    virtual QString LostRecord() = 0;
 };
 
 // The review of a game as the players read it, in German: for each person of the game

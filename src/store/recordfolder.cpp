@@ -79,6 +79,23 @@ QString RecordFolder::ReserveName(const QDateTime& started) const {
 }
 
 void RecordFolder::Keep(const GameRecord& record) {
+    try {
+        KeepFile(record);
+    } catch (const StorageError& error) {
+        const std::lock_guard<std::mutex> lock(lostMutex_);
+        lost_ = error.Message;
+        throw;
+    }
+    const std::lock_guard<std::mutex> lock(lostMutex_);
+    lost_.clear();
+}
+
+QString RecordFolder::LostRecord() {
+    const std::lock_guard<std::mutex> lock(lostMutex_);
+    return lost_;
+}
+
+void RecordFolder::KeepFile(const GameRecord& record) {
     const QFileInfo folder(folder_);
     if (folder.exists() && !folder.isDir())
         throw StorageError(folder_ + QStringLiteral(": dort steht eine Datei, kein Ordner"));

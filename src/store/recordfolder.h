@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <mutex>
+
 // The folder of game records: one text file per game, named by the time it started
 // ("2026-12-16T13-52-11.txt"), written whole with the same care as the high-score table
 // (a temporary file, checked writes, fsync, read back, rename). Only the newest records
@@ -20,14 +22,17 @@ public:
     explicit RecordFolder(const QString& folder, int keep = DefaultKeep);
 
     QDateTime Now() override;
-    // @throws StorageError, in German, naming the file and the reason.
+    // @throws StorageError, in German, naming the file and the reason; the review tells it
+    // too (LostRecord) until a later record is kept.
     void Keep(const GameRecord& record) override;
 
     // The newest record, for the review.
     QString NewestRecord(QString& reason) override;
+    QString LostRecord() override;
 
     const QString& Folder() const { return folder_; }
-    // The record files in the folder, newest first (by name, which is the start time).
+    // The record files in the folder, newest first (by the start in the name, then by the
+    // number of a game begun in the same second).
     QStringList RecordFiles() const;
 
     // Where a test puts a full disk.
@@ -37,11 +42,14 @@ private:
     // A name of its own for the record: two copies of the game that start games in the
     // same second get different files.
     QString ReserveName(const QDateTime& started) const;
+    void KeepFile(const GameRecord& record);
     void RemoveOldest() const;
 
     QString folder_;
     int keep_;
     WriteSomeFunction writeSome_;
+    std::mutex lostMutex_;
+    QString lost_; // why the last record could not be kept
 };
 
 // Where this user's game records live: <data dir>/Quobble/games, the data dir being

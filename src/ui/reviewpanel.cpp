@@ -109,14 +109,26 @@ void ReviewPanel::Open() {
     recordText_.clear();
     Show(Computing());
     // The file is read on the worker too: a slow or stuck disk never holds the window.
-    RunOnWorker([shelf = shelf_](
-                    QString& reason) { return shelf ? shelf->NewestRecord(reason) : QString(); },
-                [this](const QString& text, const QString& reason) { Read(text, reason); });
+    RunOnWorker(
+        [shelf = shelf_](QString& reason) {
+            if (!shelf)
+                return QString();
+            if (const QString lost = shelf->LostRecord(); !lost.isEmpty()) {
+                reason =
+                    QStringLiteral("Das letzte Spiel konnte nicht aufgezeichnet werden:\n") + lost;
+                return QString();
+            }
+            const QString text = shelf->NewestRecord(reason);
+            if (!reason.isEmpty())
+                reason.prepend(QStringLiteral("Der letzte Spielverlauf ist unlesbar:\n"));
+            return text;
+        },
+        [this](const QString& text, const QString& reason) { Read(text, reason); });
 }
 
 void ReviewPanel::Read(const QString& text, const QString& reason) {
     if (!reason.isEmpty()) {
-        Show(QStringLiteral("Der letzte Spielverlauf ist unlesbar:\n") + reason);
+        Show(reason);
         return;
     }
     if (text.isEmpty()) {

@@ -287,7 +287,7 @@ private slots:
     }
 
     // The end of a game stores the high scores first; the record comes after, and one that
-    // cannot be kept is told once, in German, while every result is stored.
+    // cannot be kept stops nothing: every result is stored.
     void recordAfterTheHighScores() {
         ScriptedRandom random;
         SilentPacer pacer;
@@ -316,16 +316,11 @@ private slots:
         }
         QCOMPARE(highscores.Entries.size(), 8);
         QCOMPARE(records.Failures, 2);
-        const QStringList errors = view.Only({"error "});
-        QCOMPARE(errors.size(), 1);
-        QVERIFY(errors.front().contains("Verlauf des Spiels"));
-        QVERIFY(errors.front().contains("kein Speicherplatz"));
-        // In each game: the pause after the winner, the record, then the hand-back.
+        // In each game: the pause after the winner, the record, then the hand-back; a lost
+        // record stops no one at the game's end (the review tells of it).
         const QStringList order = view.Only({"pause 2000", "record kept", "error", "return"});
-        QCOMPARE(order.mid(0, 4),
-                 QStringList({"pause 2000", "record kept", "error " + errors.front().mid(6),
-                              "return to start"}));
-        QCOMPARE(order.mid(4), QStringList({"pause 2000", "record kept", "return to start"}));
+        QCOMPARE(order, QStringList({"pause 2000", "record kept", "return to start", "pause 2000",
+                                     "record kept", "return to start"}));
     }
 
     // Measured against perfect play, perfect play loses nothing and the designed player

@@ -121,6 +121,11 @@ private slots:
         }
         QCOMPARE(writes, 1);
         QCOMPARE(QDir(dir.path() + "/full").entryList(QDir::Files | QDir::Hidden), QStringList());
+        // The review is told until a record is kept again.
+        QVERIFY(full.LostRecord().startsWith(dir.path() + "/full/2026-12-16T13-02-00.txt: "));
+        full.SetWriteSome({});
+        full.Keep(Sample(At(3)));
+        QCOMPARE(full.LostRecord(), QString());
     }
 
     // A folder the records cannot go to: one that cannot be made, one that takes no files.

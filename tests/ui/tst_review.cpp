@@ -28,10 +28,12 @@ class tst_Review : public QObject {
     struct Shelf : RecordShelf {
         QString Text;
         QString Reason;
+        QString Lost;
         QString NewestRecord(QString& reason) override {
             reason = Reason;
             return Text;
         }
+        QString LostRecord() override { return Lost; }
     };
 
     // The real table of perfect play, handed out only once the test lets it.
@@ -215,6 +217,11 @@ private slots:
                                     << "games/x.txt: Keine Berechtigung"
                                     << "Der letzte Spielverlauf ist unlesbar:\ngames/x.txt: "
                                        "Keine Berechtigung";
+        QTest::newRow("the last game's record lost")
+            << ""
+            << ""
+            << "Das letzte Spiel konnte nicht aufgezeichnet werden:\ngames/x.txt: "
+               "Kein Platz mehr auf dem Datenträger";
         QTest::newRow("foreign") << "PK\x03\x04 not a record"
                                  << ""
                                  << "Der letzte Spielverlauf ist unlesbar: Es ist kein "
@@ -227,6 +234,10 @@ private slots:
         Start start(play);
         start.shelf.Text = text;
         start.shelf.Reason = reason;
+        if (QTest::currentDataTag() == QByteArray("the last game's record lost")) {
+            start.shelf.Text = GameRecordText(); // an older game's, not to be shown as the last
+            start.shelf.Lost = "games/x.txt: Kein Platz mehr auf dem Datenträger";
+        }
         start.finish.set_value();
         start.finish = std::promise<void>();
         start.start->ShowReview();
