@@ -32,11 +32,10 @@ struct Hand {
     unsigned Leftmost(int face) const { return At[face] & (0u - At[face]); }
 };
 
-// The categories whose cells are unwritten (bit c). The sheet does not change within a turn
-// until its one write, so a turn reads it once.
+// The categories whose cells are unwritten (bit c).
 unsigned Unwritten(const TScoreSheet& sheet) {
     // An unwritten cell holds -1 and a written one 0 or more: the sign bit tells them apart.
-    // Spelt out, as it runs at the start of every computer turn.
+    // Spelt out, as it runs for every decision of a computer turn.
     const auto open = [&sheet](int category) {
         return (quint32(sheet[CellOfCategory(category)]) >> 31) << category;
     };
@@ -48,22 +47,18 @@ const TScoreSheet& SheetOf(const Game& game) {
     return game.Sheets[game.CurrPlayer];
 }
 
-Hand Look(const Game& game, unsigned unwritten) {
+Hand Look(const Game& game) {
     Hand hand;
     hand.Counts = game.Counts();
     for (int k = 1; k <= DiceCount; ++k)
         hand.At[game.Dice[k].Value] |= 1u << k;
     const TScoreSheet& sheet = SheetOf(game);
     // An unwritten cell is open; the Quobble cell has its own rule for the second 150.
-    hand.Open = unwritten & ~(1u << Category::Quobble);
+    hand.Open = Unwritten(sheet) & ~(1u << Category::Quobble);
     if (::CategoryOpen(Category::Quobble, sheet, hand.Counts))
         hand.Open |= 1u << Category::Quobble;
     hand.QuobbleCell = sheet.Category(Category::Quobble);
     return hand;
-}
-
-Hand Look(const Game& game) {
-    return Look(game, Unwritten(SheetOf(game)));
 }
 
 WriteDecision ImmediateWrite(const Hand& hand) {
@@ -214,20 +209,12 @@ void ComputerPlayer::PlayTurn() {
     game_.PlayComputerTurn(*this);
 }
 
-void ComputerPlayer::BeginTurn(const Game& game) {
-    turnUnwritten_ = Unwritten(SheetOf(game));
-    inTurn_ = true;
-}
-
 TurnMove ComputerPlayer::Decide(const Game& game) {
-    const Hand hand = Look(game, inTurn_ ? turnUnwritten_ : Unwritten(SheetOf(game)));
-    if (const WriteDecision write = ::ImmediateWrite(hand); !write.None()) {
-        inTurn_ = false;
+    const Hand hand = Look(game);
+    if (const WriteDecision write = ::ImmediateWrite(hand); !write.None())
         return TurnMove::Writing(write.Category);
-    }
     if (game.ThrowsLeft > 0)
         return TurnMove::Holding(::ChooseHolds(hand, game_.Random()));
-    inTurn_ = false;
     return TurnMove::Writing(::ChooseCategory(hand).Category);
 }
 

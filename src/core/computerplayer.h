@@ -19,7 +19,6 @@ public:
     // After a throw: an immediate write of a five of a kind, full house, big or small
     // street; else a hold while throws are left; else a category for the last dice.
     TurnMove Decide(const Game& game) override;
-    void BeginTurn(const Game& game) override;
 
     // --- The decisions, for the current seat of a game that has thrown this turn ---
 
@@ -44,8 +43,4 @@ public:
 
 private:
     Game& game_;
-    // The categories the seat had unwritten as its turn began (bit c); valid from
-    // BeginTurn to the turn's write.
-    unsigned turnUnwritten_ = 0;
-    bool inTurn_ = false;
 };

@@ -205,7 +205,6 @@ void Game::PersonThrows() {
 
 void Game::PlayComputerTurn(SeatPlayer& player) {
     view_->DisarmComputerTurn();
-    player.BeginTurn(*this);
     // Each pass throws once, so the third one always ends the turn; the bound is a guard.
     for (int pass = ThrowsPerTurn; pass > 0; --pass) {
         ThrowDice();

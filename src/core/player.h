@@ -11,9 +11,6 @@ class Game;
 class SeatPlayer {
 public:
     virtual ~SeatPlayer() = default;
-    // The current seat's turn begins (nothing thrown yet). Its sheet stays as it is until
-    // the turn's write, so a player may read it once here.
-    virtual void BeginTurn(const Game& game) { (void)game; }
     // The move for the current seat of a game whose turn has begun (the dice are thrown):
     // a hold and throw while throws are left, or a write. A write of category 0 says that
     // no category can take the dice; the turn passes on all the same.
