@@ -46,11 +46,8 @@ bool ReadPositions(const QString& field, HoldDecision& hold) {
 // more after its 50), and something is left to write.
 QString UnreachableReason(const SeatSituation& situation) {
     int written = 0;
-    bool neverWritten = false;
-    for (int c = 1; c <= CategoryCount; ++c) {
+    for (int c = 1; c <= CategoryCount; ++c)
         written += situation.Cells[std::size_t(c)] != -1;
-        neverWritten = neverWritten || situation.Cells[std::size_t(c)] == -1;
-    }
     const int turnsUsed =
         written + (situation.Cells[Category::Quobble] == SecondQuobblePoints ? 1 : 0);
     if (turnsUsed > situation.Round - 1)
@@ -58,8 +55,7 @@ QString UnreachableReason(const SeatSituation& situation) {
             .arg(situation.Round - 1)
             .arg(situation.Round)
             .arg(turnsUsed);
-    if (!neverWritten &&
-        (situation.Round == LastRound || situation.Cells[Category::Quobble] != QuobblePoints))
+    if (written == CategoryCount) // thirteen turns: it can only be the make-up round
         return QStringLiteral("every category is written, so the seat has no turn");
     return {};
 }
