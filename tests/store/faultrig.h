@@ -5,7 +5,6 @@
 // files.
 
 #include "highscores.h"
-#include "inifile.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +12,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStringList>
+#include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstring>
@@ -30,19 +30,24 @@ inline QByteArray FileBytes(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The texts H1..H10 of the file as a player's next start reads them; "<missing>" or
-// "<other>" where there is no text. Read from the bytes on disk every time: QSettings keeps
-// what it read of a path while its size and time stamp stay, and would hide the very faults
-// looked for here.
+// The texts H1..H10 of the file as QSettings reads them, which is not the reader the game
+// uses; "<missing>" or "<other>" where there is no text. Read from a copy of the bytes on
+// disk under a name never used before: QSettings keeps what it read of a path while its
+// size and time stamp stay, and would hide the very faults looked for here.
 inline QStringList StoredTexts(const QString& iniPath) {
-    const Ini::Values values = Ini::Parse(FileBytes(iniPath));
+    QTemporaryFile copy(QDir::tempPath() + QStringLiteral("/quobble-stored-XXXXXX.ini"));
+    const QByteArray bytes = FileBytes(iniPath);
+    if (!copy.open() || copy.write(bytes) != bytes.size() || !copy.flush())
+        qFatal("cannot copy %s to read it", qPrintable(iniPath));
+    QSettings file(copy.fileName(), QSettings::IniFormat);
+    file.beginGroup(QStringLiteral("Highscores"));
     QStringList texts;
     for (int n = 1; n <= HighscorePlaces; ++n) {
-        const auto value =
-            values.find(QStringLiteral("Highscores/") + HighscoreTable::ValueName(n));
-        texts << (value == values.end() ? QStringLiteral("<missing>")
-                  : value->second       ? *value->second
-                                        : QStringLiteral("<other>"));
+        const QString name = HighscoreTable::ValueName(n);
+        const QVariant value = file.value(name);
+        texts << (!file.contains(name)                   ? QStringLiteral("<missing>")
+                  : value.typeId() == QMetaType::QString ? value.toString()
+                                                         : QStringLiteral("<other>"));
     }
     return texts;
 }
