@@ -10,7 +10,10 @@
 //   highscorehelper <ini> run <fault> N  N trials of one fault of the fault run, then one
 //                                        line: trials, results lost, tables left damaged.
 //                                        Faults: kills, two-copies, damaged-files, full-disk
-//                                        (root only; mounts a small tmpfs)
+//                                        (root only; mounts a small tmpfs), same-stamp,
+//                                        four-in-a-row, copies
+//   highscorehelper <ini> run <fault> N tmpfs
+//                                        the same on a tmpfs mounted for it (root only)
 //
 // A kill round: a forked child adds results over the existing table without end and
 // reports each one the store took; the parent kills it with SIGKILL at a random moment,
@@ -376,9 +379,17 @@ public:
         qint64 nanoseconds = 0; // the time of the last change
     };
     std::vector<Stamp> Stamps;
+    // Every save leaves the table with one and the same time stamp, under the lock: on a
+    // disk whose saves take longer than a millisecond, each save then meets the one before
+    // as a reader that trusts size and stamp would.
+    static inline bool PinStamps = false;
 
 protected:
     void TableReplaced() override {
+        if (PinStamps) {
+            const timespec pinned[2] = {{1767225600, 0}, {1767225600, 0}};
+            ::utimensat(AT_FDCWD, QFile::encodeName(StorePath()).constData(), pinned, 0);
+        }
         struct stat info {};
         if (::stat(QFile::encodeName(StorePath()).constData(), &info) == 0)
             Stamps.push_back({qint64(info.st_size),
@@ -539,6 +550,7 @@ Tally RunCopies(const QString& path, int rounds) {
     }
 
     int same = 0;
+    int refused = 0;
     for (qint32 round = 1; round <= rounds; ++round) {
         // Every result pushes out a place holder of the same length: the file keeps its size.
         StoreTable(path, QStringLiteral("Basis 0 00000"));
@@ -553,6 +565,7 @@ Tally RunCopies(const QString& path, int rounds) {
                 ::read(children[c].answer, &count, sizeof count) != sizeof count)
                 return tally;
             stored[c] = taken;
+            refused += PerRound - taken;
             std::vector<StampingStorage::Stamp> got(count);
             if (::read(children[c].answer, got.data(), count * sizeof(StampingStorage::Stamp)) !=
                 qint64(count * sizeof(StampingStorage::Stamp)))
@@ -582,9 +595,10 @@ Tally RunCopies(const QString& path, int rounds) {
         ::waitpid(child.pid, nullptr, 0);
     }
     tally.extra = QStringLiteral(" (results of %1 copies), %2 saves of the same size within one "
-                                 "millisecond of another")
+                                 "millisecond of another, %3 saves refused")
                       .arg(Copies)
-                      .arg(same);
+                      .arg(same)
+                      .arg(refused);
     return tally;
 }
 
@@ -610,6 +624,9 @@ int Run(const QString& givenPath, const std::string& fault, int trials, bool onT
             FaultRig::Unmount(disk);
     });
     const QString& path = place;
+    // On a disk the saves of the quick runs meet each other's stamps only when pinned; a
+    // tmpfs is quick enough to meet them by itself.
+    StampingStorage::PinStamps = !onTmpfs && (fault == "four-in-a-row" || fault == "copies");
     if (fault == "kills")
         tally = RunKills(path, trials);
     else if (fault == "two-copies")

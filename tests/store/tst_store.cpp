@@ -566,12 +566,18 @@ private slots:
             QSKIP(qPrintable(line));
         qInfo().noquote() << line;
         QCOMPARE(helper->exitCode(), 0);
-        QVERIFY2(line.contains(" 0 results lost, 0 tables left damaged"), qPrintable(line));
+        // Every result was tried (a run that broke off early counts fewer) and taken.
+        const int results = trials * (fault == "copies" ? 8 : 4);
+        QVERIFY2(
+            line.contains(
+                QStringLiteral(": %1 trials, 0 results lost, 0 tables left damaged").arg(results)),
+            qPrintable(line));
+        if (fault == "copies")
+            QVERIFY2(line.endsWith(", 0 saves refused"), qPrintable(line));
         static const QRegularExpression same(QStringLiteral("(\\d+) saves of the same size"));
+        // The fault was met: saves of the same size and stamp (pinned on a disk).
         const QRegularExpressionMatch match = same.match(line);
-        QVERIFY2(match.hasMatch(), qPrintable(line));
-        if (onTmpfs)
-            QVERIFY2(match.captured(1).toInt() > 0, qPrintable(line));
+        QVERIFY2(match.hasMatch() && match.captured(1).toInt() > 0, qPrintable(line));
     }
 
     // The file stays what QSettings reads and writes: a table stored by the game reads back
