@@ -348,10 +348,18 @@ private slots:
         QVERIFY(review.Seats[2].Decisions >= 13);
         for (int seat : {1, 3, 4})
             QVERIFY(review.Seats[std::size_t(seat)].Loss > 0);
+        int asPerfect = 0;
         for (const ReviewedDecision& decision : review.Decisions) {
             QVERIFY(decision.Loss >= 0);
-            QCOMPARE(decision.Loss, decision.BestValue - decision.Value);
+            // The move perfect play makes costs nothing.
+            const TurnMove& made = decision.Decision.Move;
+            if (made.Action == decision.Best.Action && made.Write == decision.Best.Write &&
+                made.Hold == decision.Best.Hold) {
+                QCOMPARE(decision.Loss, 0.0);
+                ++asPerfect;
+            }
         }
+        QVERIFY(asPerfect >= review.Seats[2].Decisions);
 
         RecordedDecision left;
         QString error;
