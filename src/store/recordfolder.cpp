@@ -125,11 +125,8 @@ QString RecordFolder::NewestRecord(QString& reason) {
 }
 
 QString DefaultRecordFolder() {
-    // A relative $XDG_DATA_HOME is to be ignored, as the base directory rules say.
-    QString data = QFile::decodeName(qgetenv("XDG_DATA_HOME"));
-    if (!QDir::isAbsolutePath(data))
-        data = QDir::homePath() + QStringLiteral("/.local/share");
-    return data + QStringLiteral("/Quobble/games");
+    return XdgBaseFolder("XDG_DATA_HOME", QStringLiteral(".local/share")) +
+           QStringLiteral("/Quobble/games");
 }
 
 RecordFile ReadNewestRecord(const QString& folder) {

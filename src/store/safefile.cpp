@@ -1,5 +1,6 @@
 #include "safefile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -85,6 +86,11 @@ QString KindOfFile(mode_t type) {
     default:
         return QStringLiteral("keine gewöhnliche Datei");
     }
+}
+
+QString XdgBaseFolder(const char* variable, const QString& inHome) {
+    const QString folder = QFile::decodeName(qgetenv(variable));
+    return QDir::isAbsolutePath(folder) ? folder : QDir::homePath() + QLatin1Char('/') + inHome;
 }
 
 mode_t NewFileMode() {

@@ -56,6 +56,10 @@ QString ReplaceFileWhole(const QString& path, const QByteArray& content, mode_t 
                          const std::function<QString(const QString&)>& verify = {},
                          const WriteSomeFunction& writeSome = {});
 
+// The base folder an XDG variable names ("XDG_CONFIG_HOME"), or `inHome` under the home
+// folder (".config") where it is unset or relative, as the base directory rules say.
+QString XdgBaseFolder(const char* variable, const QString& inHome);
+
 // The permission bits a new file gets under the process's umask.
 mode_t NewFileMode();
 

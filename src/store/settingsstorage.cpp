@@ -371,9 +371,6 @@ std::unique_ptr<HighscoreStorage::Lock> SettingsStorage::LockTable() {
 }
 
 QString DefaultHighscoreStorePath() {
-    // A relative $XDG_CONFIG_HOME is to be ignored, as the base directory rules say.
-    QString config = QFile::decodeName(qgetenv("XDG_CONFIG_HOME"));
-    if (!QDir::isAbsolutePath(config))
-        config = QDir::homePath() + QStringLiteral("/.config");
-    return config + QStringLiteral("/Quobble/Quobble.ini");
+    return XdgBaseFolder("XDG_CONFIG_HOME", QStringLiteral(".config")) +
+           QStringLiteral("/Quobble/Quobble.ini");
 }
