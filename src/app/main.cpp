@@ -1,4 +1,5 @@
 #include "dialogs.h"
+#include "endsignals.h"
 #include "fonts.h"
 #include "game.h"
 #include "gameapplication.h"
@@ -12,7 +13,10 @@
 
 #include <QApplication>
 
-int main(int argc, char* argv[]) {
+namespace {
+
+// The program from start to its end; `endedBy` is the signal that ended it, if any.
+int Run(int argc, char* argv[], int& endedBy) {
     GameApplication app(argc, argv);
     // The name, not a display name: the message boxes keep their own titles.
     QApplication::setApplicationName(QStringLiteral("Quobble"));
@@ -37,7 +41,22 @@ int main(int argc, char* argv[]) {
     TfrmStart frmStart(game, highscores, dialogs);
     frmStart.SetRecordShelf(&records);
     QObject::connect(&frmStart, &TfrmStart::endRequested, &app, [] { QCoreApplication::exit(0); });
+    // However the program ends (a logout or shutdown, a signal, "Beenden"), a game still
+    // in progress is kept as an abandoned record; every store is whole by then.
+    EndSignals endSignals;
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [&game] { game.Abandon(); });
     StartupProbe::Arm(&frmStart);
     frmStart.show();
-    return app.exec();
+    const int status = app.exec();
+    endedBy = endSignals.Received();
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    int endedBy = 0;
+    const int status = Run(argc, argv, endedBy);
+    EndSignals::EndBy(endedBy);
+    return status;
 }

@@ -335,38 +335,43 @@ void Game::EndGame() {
     view_->DisarmComputerTurn();
     // The game is over: neither button may be offered under the winner message.
     view_->ShowTurnButtons(false);
+    // The results are kept the moment the game is decided, before anything waits on the
+    // players: a logout or a kill while the winner message stands loses nothing.
+    StoreResults();
+    KeepRecord(true);
     view_->AnnounceWinner(WinnerText());
     view_->RepaintWindow();
     pacer_.Pause(WinnerPauseMs);
+    view_->ReturnToStartWindow();
+}
+
+void Game::StoreResults() {
+    if (!highscores_)
+        return;
     // A table that cannot be stored must not strand the players on a finished game: the
     // first failure stops the entries and is reported once, with every result that was
-    // not stored so the players can note it, and the hand-back still runs.
-    if (highscores_) {
-        QStringList unstored;
-        QString failure;
-        for (int p = 1; p <= SeatCount; ++p) {
-            if (!Players[p].Human)
+    // not stored so the players can note it, and the game's end goes on.
+    QStringList unstored;
+    QString failure;
+    for (int p = 1; p <= SeatCount; ++p) {
+        if (!Players[p].Human)
+            continue;
+        const int points = Sheets[p][Cell::Points];
+        if (failure.isEmpty()) {
+            try {
+                highscores_->AddHighscore(points, Players[p].Name);
                 continue;
-            const int points = Sheets[p][Cell::Points];
-            if (failure.isEmpty()) {
-                try {
-                    highscores_->AddHighscore(points, Players[p].Name);
-                    continue;
-                } catch (const StorageError& error) {
-                    failure = error.Message;
-                }
+            } catch (const StorageError& error) {
+                failure = error.Message;
             }
-            unstored << QStringLiteral("%1: %2 Punkte").arg(Players[p].Name).arg(points);
         }
-        const QString notice = highscores_->TakeNotice();
-        if (!notice.isEmpty())
-            view_->ReportError(notice);
-        if (!failure.isEmpty())
-            view_->ReportError(failure +
-                               QStringLiteral("\n\nDiese Ergebnisse wurden nicht gespeichert:\n") +
-                               unstored.join(QLatin1Char('\n')));
+        unstored << QStringLiteral("%1: %2 Punkte").arg(Players[p].Name).arg(points);
     }
-    // The record comes last: it never holds up or risks the high scores.
-    KeepRecord(true);
-    view_->ReturnToStartWindow();
+    const QString notice = highscores_->TakeNotice();
+    if (!notice.isEmpty())
+        view_->ReportError(notice);
+    if (!failure.isEmpty())
+        view_->ReportError(failure +
+                           QStringLiteral("\n\nDiese Ergebnisse wurden nicht gespeichert:\n") +
+                           unstored.join(QLatin1Char('\n')));
 }

@@ -113,13 +113,16 @@ public:
 
 private:
     void EndGame();
+    // Enters every person's points into the high-score table; a failure is reported with
+    // the results that were not stored.
+    void StoreResults();
     // The current seat's situation and move, for the record once the move is applied.
     RecordedDecision Decision(const TurnMove& move) const;
     // Writes the dice for the current seat as the move says (PlaceScore), and notes the
     // decision in the record when the write was accepted.
     bool WriteNoted(const TurnMove& move);
-    // Hands the record to the sink after everything that matters more (the high scores);
-    // a record that cannot be kept is reported once, and the game goes on.
+    // Hands the record to the sink (after the high scores, which matter more); a record that
+    // cannot be kept is told by the review, and the game goes on.
     void KeepRecord(bool finished);
 
     RandomSource& random_;

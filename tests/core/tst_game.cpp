@@ -1,5 +1,6 @@
 #include "fakes.h"
 #include "game.h"
+#include "memoryrecords.h"
 
 #include <QTest>
 
@@ -328,10 +329,14 @@ private slots:
         QCOMPARE(view.DiePictures[1].Value, 1); // the last turn's dice stay on the table
     }
 
-    // The end of a game, as the players see it, in this order.
+    // The end of a game, as the players see it, in this order. Regression: the results and
+    // the record were kept only after the winner message and its pause, so a logout or a
+    // kill while the message stood lost them.
     void endOfGameSequence() {
         Game game(random, pacer);
+        MemoryRecords records;
         SeatUp(game, "HCHC");
+        game.SetRecordSink(&records);
         game.NewGame();
         const int points[] = {0, 180, 240, 240, 100};
         for (int p = 1; p <= SeatCount; ++p) {
@@ -342,13 +347,16 @@ private slots:
         game.CurrPlayer = 4;
         game.Round = 14;
         view.Log.clear();
+        highscores.Log = records.Log = pacer.Log = &view.Log;
         game.NextPlayer();
-        QCOMPARE(view.Log, QStringList({"disarm computer", "buttons hidden",
+        QCOMPARE(view.Log, QStringList({"disarm computer", "buttons hidden", "store 180,Spieler 1",
+                                        "store 240,Spieler 3", "record kept",
                                         "winner Spieler 2 hat mit 240 Punkten das Spiel gewonnen.",
-                                        "repaint window", "return to start"}));
-        QCOMPARE(pacer.Pauses, std::vector<int>{2000});
+                                        "repaint window", "pause 2000", "return to start"}));
         // Only the persons' results, in seat order, the computer winner's not.
         QCOMPARE(highscores.Entries, QStringList({"180,Spieler 1", "240,Spieler 3"}));
+        QCOMPARE(records.Kept.size(), std::size_t(1));
+        QVERIFY(records.Kept.front().Finished);
     }
 
     void winnerIndex_data() {
@@ -394,6 +402,10 @@ private slots:
                               "nicht gespeichert:\nSpieler 2: 0 Punkte\nSpieler 3: 0 Punkte\n"
                               "Spieler 4: 0 Punkte",
                               "return to start"}));
+        // The failure is told before the winner message, which follows all the same.
+        const QStringList order = view.Only({"error", "winner"});
+        QCOMPARE(order.size(), 2);
+        QVERIFY(order.at(0).startsWith("error ") && order.at(1).startsWith("winner "));
     }
 };
 

@@ -316,11 +316,11 @@ private slots:
         }
         QCOMPARE(highscores.Entries.size(), 8);
         QCOMPARE(records.Failures, 2);
-        // In each game: the pause after the winner, the record, then the hand-back; a lost
+        // In each game: the record, the pause after the winner, then the hand-back; a lost
         // record stops no one at the game's end (the review tells of it).
         const QStringList order = view.Only({"pause 2000", "record kept", "error", "return"});
-        QCOMPARE(order, QStringList({"pause 2000", "record kept", "return to start", "pause 2000",
-                                     "record kept", "return to start"}));
+        QCOMPARE(order, QStringList({"record kept", "pause 2000", "return to start", "record kept",
+                                     "pause 2000", "return to start"}));
     }
 
     // Measured against perfect play, perfect play loses nothing and the designed player

@@ -128,9 +128,12 @@ public:
     QStringList Entries;  // "score,name" in the order they came
     int FailFromCall = 0; // 1-based call that starts failing; 0 never fails
     int Calls = 0;
+    QStringList* Log = nullptr; // when set, each entry is also written there as "store <entry>"
 
     void AddHighscore(int score, const QString& name) override {
         ++Calls;
+        if (Log)
+            *Log << QStringLiteral("store %1,%2").arg(score).arg(name);
         if (FailFromCall > 0 && Calls >= FailFromCall)
             throw StorageError(QStringLiteral("Quobble.ini: kein Speicherplatz"));
         Entries << QStringLiteral("%1,%2").arg(score).arg(name);

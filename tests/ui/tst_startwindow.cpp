@@ -391,8 +391,10 @@ private slots:
         app.storage.FailWrites = failing;
         app.PlayToTheEnd();
 
+        // Told before the winner message: the result was stored the moment the game was won.
         QCOMPARE(app.dialogs.Shown.size(), 2);
-        const QString shown = app.dialogs.Shown[1];
+        QVERIFY(app.dialogs.Shown[1].startsWith("winner "));
+        const QString shown = app.dialogs.Shown[0];
         const int points = app.game.Sheets[1][Cell::Points];
         if (failing) {
             QVERIFY2(shown.endsWith(
