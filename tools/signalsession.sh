@@ -12,6 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 game=$(realpath "$1")
 source tools/xvfb.sh
+source tools/xgame.sh
 start_xvfb
 work=$(mktemp -d)
 pid=
@@ -27,45 +28,6 @@ fail() {
     failures=$((failures + 1))
 }
 
-# Waits for a visible window of the game with that title and size; prints its id.
-window() {
-    local id
-    for _ in $(seq 300); do
-        for id in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true); do
-            if [ -z "${2:-}" ] || xdotool getwindowgeometry "$id" 2>/dev/null | grep -q "Geometry: $2\$"; then
-                echo "$id"
-                return 0
-            fi
-        done
-        sleep 0.05
-    done
-    return 1
-}
-keys() {
-    xdotool windowfocus --sync "$1" 2>/dev/null || true
-    shift
-    xdotool key --delay 40 "$@"
-}
-
-# Starts the game in a fresh home; sets pid, config and data.
-start() {
-    config=$work/$1/config data=$work/$1/data
-    mkdir -p "$config" "$data"
-    # A job of a script without job control starts with SIGINT ignored, and the game keeps
-    # an ignored signal ignored: start it as a terminal would, with SIGINT at its default.
-    XDG_CONFIG_HOME=$config XDG_DATA_HOME=$data QT_QPA_PLATFORM=xcb python3 -c \
-        'import os, signal, sys; signal.signal(signal.SIGINT, signal.SIG_DFL); os.execv(sys.argv[1], sys.argv[1:])' \
-        "$game" >"$work/$1.log" 2>&1 &
-    pid=$!
-    startwin=$(window Quobble 300x400) || { fail "$1: no start window"; return 1; }
-}
-# Opens the new-game panel by keys, makes seats 2-4 persons when asked, and starts.
-newgame() {
-    keys "$startwin" Down Return
-    [ "$1" = persons ] && keys "$startwin" Tab space Tab Tab space Tab Tab space
-    keys "$startwin" Return
-    gamewin=$(window Quobble 521x429) || { fail "no game window"; return 1; }
-}
 # Ends the run by the signal and checks that the program ended by it.
 ends_by() {
     local signal=$1 number status=0

@@ -205,25 +205,31 @@ void Game::PersonThrows() {
 
 void Game::PlayComputerTurn(SeatPlayer& player) {
     view_->DisarmComputerTurn();
-    // Each pass throws once, so the third one always ends the turn; the bound is a guard.
-    for (int pass = ThrowsPerTurn; pass > 0; --pass) {
-        ThrowDice();
-        view_->RepaintThrowsLeft();
-        pacer_.Pause(ComputerPauseMs);
-        const TurnMove move = player.Decide(*this);
-        if (move.Action == TurnMove::Kind::HoldAndThrow && ThrowsLeft > 0) {
-            if (recording_)
-                record_.Decisions.push_back(Decision(move));
-            ApplyHold(move.Hold);
-            pacer_.Pause(ComputerPauseMs);
-            continue;
-        }
-        // The turn is passed on whether or not a category took the dice.
-        if (move.Action == TurnMove::Kind::Write && !move.Write.None())
-            WriteNoted(move);
-        NextPlayer();
+    turnPlayer_ = &player;
+    ComputerThrows();
+}
+
+void Game::ComputerThrows() {
+    ThrowDice();
+    view_->RepaintThrowsLeft();
+    pacer_.After(ComputerPauseMs, [this] { ComputerDecides(); });
+}
+
+void Game::ComputerDecides() {
+    const TurnMove move = turnPlayer_->Decide(*this);
+    // Each throw uses one of three, so the third one always ends the turn.
+    if (move.Action == TurnMove::Kind::HoldAndThrow && ThrowsLeft > 0) {
+        if (recording_)
+            record_.Decisions.push_back(Decision(move));
+        ApplyHold(move.Hold);
+        pacer_.After(ComputerPauseMs, [this] { ComputerThrows(); });
         return;
     }
+    turnPlayer_ = nullptr;
+    // The turn is passed on whether or not a category took the dice.
+    if (move.Action == TurnMove::Kind::Write && !move.Write.None())
+        WriteNoted(move);
+    NextPlayer();
 }
 
 int Game::CountFace(int face) const {
@@ -341,8 +347,7 @@ void Game::EndGame() {
     KeepRecord(true);
     view_->AnnounceWinner(WinnerText());
     view_->RepaintWindow();
-    pacer_.Pause(WinnerPauseMs);
-    view_->ReturnToStartWindow();
+    pacer_.After(WinnerPauseMs, [this] { view_->ReturnToStartWindow(); });
 }
 
 void Game::StoreResults() {

@@ -89,11 +89,15 @@ public:
     void PersonThrows();
     // The dice held now (bit k for die k).
     HoldDecision HeldNow() const;
-    // Plays the current seat's whole turn for `player`, with the pauses and repaints that
+    // Plays the current seat's whole turn for `player`, step by step with the pauses that
     // let the table follow it: a throw, a pause, the player's decision; a hold is shown
     // and paused on before the next throw; a write (or no category left) passes the turn
-    // on. The next computer seat is only armed (by NextPlayer), never played from here.
+    // on. Each step is shown before the pacer waits for the next, and `player` must last
+    // until the turn is over. The next computer seat is only armed (by NextPlayer), never
+    // played from here.
     void PlayComputerTurn(SeatPlayer& player);
+    // Whether a computer seat's turn is between its steps.
+    bool ComputerTurnRunning() const { return turnPlayer_ != nullptr; }
 
     // --- Turn order ---
 
@@ -112,6 +116,9 @@ public:
     static constexpr int ComputerPauseMs = 500;
 
 private:
+    // The steps of a computer turn: a throw, then after its pause the player's decision.
+    void ComputerThrows();
+    void ComputerDecides();
     void EndGame();
     // Enters every person's points into the high-score table; a failure is reported with
     // the results that were not stored.
@@ -131,5 +138,6 @@ private:
     HighscoreSink* highscores_ = nullptr;
     RecordSink* records_ = nullptr;
     GameRecord record_;
-    bool recording_ = false; // from NewGame until the record is handed over
+    bool recording_ = false;           // from NewGame until the record is handed over
+    SeatPlayer* turnPlayer_ = nullptr; // the computer seat's player during its turn
 };

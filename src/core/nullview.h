@@ -25,5 +25,5 @@ public:
 // A pacer that never waits: for games played off screen.
 class NoPause : public Pacer {
 public:
-    void Pause(int) override {}
+    void After(int, std::function<void()> next) override { next(); }
 };

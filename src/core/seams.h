@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // The seams through which the rules reach the world: the screen, chance, time and the
 // high-score table. The windows implement them; tests replace them with recorders.
 
@@ -49,11 +51,15 @@ public:
     virtual int Below(int bound) = 0;
 };
 
-// The visible pauses of a computer turn and after the winner message.
+// The visible pauses of a computer turn and after the winner message. The game shows a
+// step and hands the pacer the step that follows; nothing waits in between, so the window
+// stays alive (it repaints what was covered) while the players watch the pause.
 class Pacer {
 public:
     virtual ~Pacer() = default;
-    virtual void Pause(int milliseconds) = 0;
+    // Runs `next` once `milliseconds` have passed; a pacer without a clock (the tests, the
+    // simulations) runs it at once. One step waits at a time: a later call replaces it.
+    virtual void After(int milliseconds, std::function<void()> next) = 0;
 };
 
 // Where the results of human players go at the end of a game.

@@ -59,7 +59,8 @@ constexpr int RoundRightEdge = 488;
 TfrmGame::TfrmGame(Game& game, Dialogs& dialogs, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
     , game_(game)
-    , dialogs_(dialogs) {
+    , dialogs_(dialogs)
+    , computer_(game) {
     Accessibility::Install();
     setObjectName(QStringLiteral("frmGame"));
     setWindowTitle(QStringLiteral("Quobble"));
@@ -143,6 +144,10 @@ TfrmGame::TfrmGame(Game& game, Dialogs& dialogs, QWidget* parent)
 
     FormCreate();
     adviceTip_ = new AdviceTip(game_, AdviceSource::Shared(), this);
+    // Outside a person's turn every control's input is dropped as it comes (the window's
+    // own keys check the turn themselves).
+    for (QWidget* control : findChildren<QWidget*>())
+        control->installEventFilter(this);
 }
 
 void TfrmGame::SetAdviceSource(AdviceSource& source) {
@@ -357,19 +362,12 @@ void TfrmGame::DisarmComputerTurn() {
 }
 
 void TfrmGame::AnnounceWinner(const QString& text) {
-    // From here the game takes no more input: what is pressed or clicked during the pause
-    // after the message is dropped, and so is what the window system still holds for
-    // this window once it has gone.
+    // From here the game takes no more input: what is pressed or clicked on the table
+    // during the message and the pause after it acts on nothing.
     gameOver_ = true;
     SetSelection(0);
-    qApp->installEventFilter(this);
     Accessibility::Announce(pnlBack, text);
     dialogs_.ShowWinner(this, text);
-    // The pause shows the final columns where the box stood, also on a screen that keeps
-    // what a closed window covered until its owner paints: painted now and handed to the
-    // window system before the pause blocks.
-    repaint();
-    QGuiApplication::sync();
 }
 
 void TfrmGame::ReportError(const QString& message) {
@@ -406,27 +404,11 @@ void TfrmGame::sbtEndClick() {
 
 void TfrmGame::tmrCompTimer() {
     tmrComp.stop();
-    // A click or key made while the computer plays means nothing, and must not act once
-    // the turn is over: the pauses hold the GUI thread, so the window system queues such
-    // input and would deliver it after the turn, when "Würfeln" is back for a person.
-    // From here to the end of the turn, input for this window is dropped; before the drop
-    // ends, everything queued meanwhile is delivered, and so dropped too; timers wait, so
-    // that the next computer turn never starts inside this one.
-    computerPlaying_ = true;
-    qApp->installEventFilter(this);
-    ComputerPlayer(game_).PlayTurn();
-    if (!handingBack_)
-        QCoreApplication::processEvents(QEventLoop::X11ExcludeTimers);
-    // The keys read until now were pressed during the turn, though the next one has begun
-    // meanwhile. A screen reader's bridge may hold such a key and send a copy of it once
-    // the drop has ended: it is known by its number.
-    turnFromKey_ = KeyboardMarks::Instance().LastSerial();
-    if (!gameOver_) // the end of the game keeps dropping input
-        qApp->removeEventFilter(this);
-    computerPlaying_ = false;
+    // The turn goes on by the pacer's steps; the window stays alive in its pauses.
+    game_.PlayComputerTurn(computer_);
 }
 
-bool TfrmGame::IsInputForThisWindow(QObject* watched, QEvent* event) const {
+bool TfrmGame::IsInput(const QEvent* event) {
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
@@ -436,30 +418,20 @@ bool TfrmGame::IsInputForThisWindow(QObject* watched, QEvent* event) const {
     case QEvent::KeyRelease:
     case QEvent::ShortcutOverride:
     case QEvent::ContextMenu:
-    case QEvent::Close:
-        break;
+    case QEvent::ToolTip:
+        return true;
     default:
         return false;
     }
-    if (!watched->isWidgetType())
-        return false;
-    auto* widget = static_cast<QWidget*>(watched);
-    return widget == this || isAncestorOf(widget);
 }
 
 void TfrmGame::CloseForHandBack() {
-    handingBack_ = true;
-    close();
+    hide();
 }
 
 void TfrmGame::closeEvent(QCloseEvent* event) {
-    // The hand-back closes the window for good. Any other close request (there is no
-    // frame, but Alt+F4 works) means "Spiel beenden" while that button is offered, and
-    // nothing while a computer seat plays.
-    if (handingBack_) {
-        event->accept();
-        return;
-    }
+    // There is no frame, but Alt+F4 works: it means "Spiel beenden" while that button is
+    // offered, and nothing while a computer seat plays or the game is over.
     event->ignore();
     if (sbtEnd->isVisible())
         sbtEndClick();
@@ -486,9 +458,7 @@ QString TfrmGame::PreviewText(int player, int category) const {
 }
 
 bool TfrmGame::eventFilter(QObject* watched, QEvent* event) {
-    // The hand-back's own close request passes.
-    const bool handBack = handingBack_ && event->type() == QEvent::Close;
-    if ((computerPlaying_ || gameOver_) && !handBack && IsInputForThisWindow(watched, event)) {
+    if (IsInput(event) && !PersonsTurn()) {
         event->ignore();
         return true;
     }
@@ -507,7 +477,7 @@ bool TfrmGame::eventFilter(QObject* watched, QEvent* event) {
 
 bool TfrmGame::PersonsTurn() const {
     const int seat = game_.CurrPlayer;
-    return isVisible() && !gameOver_ && !handingBack_ && !computerPlaying_ && !tmrComp.isActive() &&
+    return isVisible() && !gameOver_ && !tmrComp.isActive() && !game_.ComputerTurnRunning() &&
            seat >= 1 && seat <= SeatCount && game_.Round <= LastRound && game_.Players[seat].Human;
 }
 

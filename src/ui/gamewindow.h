@@ -1,6 +1,7 @@
 #pragma once
 
 #include "artwork.h"
+#include "computerplayer.h"
 #include "seams.h"
 
 #include <QPixmap>
@@ -38,7 +39,7 @@ public:
     // Where the best move shown on a right click comes from (the program's shared table
     // unless a test puts its own).
     void SetAdviceSource(AdviceSource& source);
-    // Closes the window for good once the start window has taken over.
+    // Takes the window off the screen for good once the start window has taken over.
     void CloseForHandBack();
 
     // GameView
@@ -77,7 +78,8 @@ private:
     void sbtEndClick();
     void tmrCompTimer();
     // Whether a person plays now and may act: not during a computer's turn or the wait
-    // before it, and not once the game is over.
+    // before it, and not once the game is over. At all other times the window's input
+    // acts on nothing.
     bool PersonsTurn() const;
     // Moves the keys' selection to the next (+1) or previous (-1) cell of the current seat
     // that a click would write, round the column; the first step starts at either end.
@@ -86,8 +88,8 @@ private:
     void SetSelection(int category);
     // The selected cell's preview, as its tooltip shows it under the pointer.
     void ShowSelectionTip();
-    // Whether an event is mouse or key input (or a close request) for this window.
-    bool IsInputForThisWindow(QObject* watched, QEvent* event) const;
+    // Whether an event is a click, key, wheel or the request of a menu or tooltip.
+    static bool IsInput(const QEvent* event);
     // The score cells' names for a screen reader: seat, row, value, and during a person's
     // turn what a click would write now.
     void NameCells(int player);
@@ -99,10 +101,9 @@ private:
     Game& game_;
     Dialogs& dialogs_;
     QTimer tmrComp;
+    ComputerPlayer computer_; // plays every computer seat's turn
     AdviceTip* adviceTip_ = nullptr;
-    bool handingBack_ = false;
-    bool computerPlaying_ = false; // from the computer turn's timer event to its end
-    bool gameOver_ = false;        // from the winner message on
+    bool gameOver_ = false; // from the winner message on
     int selected_ = 0;
     const QKeyEvent* keyInHand_ = nullptr; // the key being acted on, if any
     quint64 turnFromKey_ = 0;              // keys of this number or lower came before the turn

@@ -2,9 +2,22 @@
 
 #include "seams.h"
 
-// The real pauses: whatever changed is painted first, then the GUI thread sleeps, so the
-// players see each throw and each hold of a computer turn.
+#include <QTimer>
+
+// The real pauses, on the event loop: a step of a computer turn is shown, and the one
+// after it runs when its timer fires. Meanwhile the window repaints what is uncovered and
+// takes what it is sent, so nothing of the pause piles up for later.
 class ScreenPacer : public Pacer {
 public:
-    void Pause(int milliseconds) override;
+    ScreenPacer();
+
+    void After(int milliseconds, std::function<void()> next) override;
+    // Whether a step waits for its pause to end.
+    bool Waiting() const { return timer_.isActive(); }
+
+private:
+    void Continue();
+
+    QTimer timer_;
+    std::function<void()> next_;
 };

@@ -108,19 +108,42 @@ public:
     }
 };
 
+// Runs each step at once, in the order a clock would: the pause is noted, then the step.
+// With Hold set it keeps the step instead, until the test ends the pause: what the players
+// can do while a pause lasts, with the event loop free.
 class SilentPacer : public Pacer {
 public:
     std::vector<int> Pauses;
     QStringList* Log = nullptr;   // when set, each pause is also written there, in turn order
     std::function<void()> During; // when set, runs in the next pause (then is cleared)
+    bool Hold = false;
 
-    void Pause(int milliseconds) override {
+    void After(int milliseconds, std::function<void()> next) override {
         Pauses.push_back(milliseconds);
         if (Log)
             *Log << QStringLiteral("pause %1").arg(milliseconds);
         if (During)
             std::exchange(During, nullptr)();
+        if (Hold)
+            held_ = std::move(next);
+        else
+            next();
     }
+    // Whether a held step waits for its pause to end.
+    bool Waiting() const { return bool(held_); }
+    // Ends the pause that waits: its step runs (and may leave the next pause waiting).
+    void Continue() {
+        Q_ASSERT(held_);
+        std::exchange(held_, nullptr)();
+    }
+    // Ends pause after pause until none waits.
+    void Finish() {
+        while (Waiting())
+            Continue();
+    }
+
+private:
+    std::function<void()> held_;
 };
 
 class RecordingHighscores : public HighscoreSink {

@@ -298,9 +298,9 @@ private slots:
         QCOMPARE(tip("lblP1Quobble"), QString()); // crossed out: nothing to take
     }
 
-    // Regression: clicks made while a computer seat played were queued during its pauses
-    // and acted after the turn, when "Würfeln" was back: seat 1 then stood at "Würfe: 2"
-    // without having thrown. Input during a computer turn is dropped.
+    // Regression: clicks made while a computer seat played acted after its turn, when
+    // "Würfeln" was back: seat 1 then stood at "Würfe: 2" without having thrown. Input
+    // during a computer turn reaches the window in its pauses and acts on nothing.
     void clicksDuringAComputerTurnAreDropped() {
         Table table("HHHC");
         for (const char* cell : {"lblP1Six", "lblP2Six", "lblP3Six"}) {
@@ -308,8 +308,11 @@ private slots:
             table.Click(cell);
         }
         QVERIFY(table.window.ComputerTurnPending()); // seat 4, the computer
-        // Counts the presses and releases that reach the controls; installed during the
-        // turn, it sees each event before the window does.
+        table.pacer.Hold = true;
+        table.random.Script({1, 2, 3, 4, 6}); // the computer writes its small street at once
+        QTRY_VERIFY(table.pacer.Waiting());   // in the pause after its throw
+        // Counts the presses and releases that reach the controls before the window's
+        // filter sees them.
         struct Counter : QObject {
             QSet<QObject*> Watched;
             int Delivered = 0;
@@ -320,6 +323,7 @@ private slots:
                 return false;
             }
         } counter;
+        qApp->installEventFilter(&counter);
         auto postClick = [&](const char* name) {
             QWidget* control = table.Find(name);
             counter.Watched.insert(control);
@@ -331,18 +335,17 @@ private slots:
                                                                               : Qt::NoButton,
                                              Qt::NoModifier));
         };
-        table.pacer.During = [&] {
-            qApp->installEventFilter(&counter);
-            postClick("sbtDice"); // hidden now, shown again for seat 1 after the turn
-            postClick("lblP1Chance");
-            postClick("sbtEnd");
-        };
-        table.random.Script({1, 2, 3, 4, 6}); // the computer writes its small street at once
+        postClick("sbtDice"); // hidden now, shown again for seat 1 after the turn
+        postClick("lblP1Chance");
+        postClick("sbtEnd");
+        QCoreApplication::processEvents();
+        QCOMPARE(counter.Delivered, 6);       // the clicks arrived during the pause
         table.random.Script({2, 2, 2, 2, 2}); // what a throw after the turn would draw
-        QTRY_COMPARE(table.game.CurrPlayer, 1);
+        table.pacer.Finish();
+        QCOMPARE(table.game.CurrPlayer, 1);
         QCoreApplication::processEvents();
         qApp->removeEventFilter(&counter);
-        QCOMPARE(counter.Delivered, 6);               // the clicks did arrive
+        QCOMPARE(counter.Delivered, 6);               // nothing came again after the turn
         QCOMPARE(table.dialogs.Shown, QStringList()); // no abandon question
         QCOMPARE(table.game.Sheets[4].Category(Category::SmallStreet), 30);
         QCOMPARE(table.game.ThrowsLeft, 3);
@@ -351,6 +354,7 @@ private slots:
         QCOMPARE(table.Text("lblChances"), QStringLiteral("Würfe: 3"));
 
         // After the turn a click acts as usual.
+        table.pacer.Hold = false;
         table.Click("sbtDice");
         QCOMPARE(table.game.ThrowsLeft, 2);
         QCOMPARE(DiceString(table.game), QStringLiteral("22222"));

@@ -506,39 +506,30 @@ private slots:
         qApp->removeEventFilter(&bridge);
     }
 
-    // Regression: keys pressed while the computer played were read only when its turn was
-    // over (its pauses hold the program), after the next person's turn had begun; a bridge
-    // that held them then, or that came up during the game ahead of every other watcher,
-    // delivered them late to that person, who threw and held dice without a key. Keys the
-    // window had straight away must not be taken for the originals of later copies.
+    // Regression: keys pressed while the computer played acted in the next person's turn
+    // when a screen reader's bridge held them and sent its copies late, or when it came up
+    // during the game ahead of every other watcher. Keys the window had straight away must
+    // not be taken for the originals of later copies.
     void keysReadAfterAComputerTurnDoNotActInTheNext() {
         Table table("HCHH");
-        HoldingBridge bridge; // comes up once the game runs
-        bool read = false;
-        table.pacer.During = [&] { // in the computer's first pause
-            QMetaObject::invokeMethod(
-                qApp,
-                [&] {
-                    QCOMPARE(table.game.CurrPlayer, 3); // the turn is over when they are read
-                    qApp->installEventFilter(&bridge);
-                    bridge.Press(table.window, Qt::Key_Space);
-                    bridge.Press(table.window, Qt::Key_2);
-                    read = true;
-                },
-                Qt::QueuedConnection);
-        };
-        table.random.Script({1, 2, 3, 4, 6, 1, 2, 3, 4, 6}); // big streets, written at once
+        HoldingBridge bridge;                 // comes up once the game runs
+        table.random.Script({1, 2, 3, 4, 6}); // seat 2's small street, written at once
         table.window.SetComputerDelay(3600 * 1000);
         bridge.Press(table.window, Qt::Key_Space); // no bridge yet: the window has them
         bridge.Press(table.window, Qt::Key_2);
         bridge.Press(table.window, Qt::Key_1);
         bridge.Press(table.window, Qt::Key_Up);
         bridge.Press(table.window, Qt::Key_Return);
+        table.pacer.Hold = true;
         table.window.SetComputerDelay(0);
-        QTRY_COMPARE(table.game.CurrPlayer, 3);
-        QTRY_VERIFY(read);
+        QTRY_VERIFY(table.pacer.Waiting()); // in the computer's pause
+        qApp->installEventFilter(&bridge);
+        bridge.Press(table.window, Qt::Key_Space);
+        bridge.Press(table.window, Qt::Key_2);
+        table.pacer.Finish();
+        QCOMPARE(table.game.CurrPlayer, 3);
         QCOMPARE(bridge.HeldPresses(), QList<int>({Qt::Key_Space, Qt::Key_2}));
-        bridge.Release();
+        bridge.Release(); // the copies come in seat 3's turn
         QCOMPARE(table.game.ThrowsLeft, 3);
         table.random.Script({2, 2, 2, 2, 2});
         bridge.Press(table.window, Qt::Key_Space); // seat 3's own keys act
@@ -576,14 +567,16 @@ private slots:
         QCOMPARE(table.dialogs.Shown, QStringList());
         QCOMPARE(table.game.ThrowsLeft, 3);
 
-        table.pacer.During = [&] {
-            for (int key : {Qt::Key_Space, Qt::Key_Down, Qt::Key_Return, Qt::Key_Escape})
-                Keys::Queue(&table.window, key);
-        };
+        table.pacer.Hold = true;
         table.random.Script({1, 2, 3, 4, 6}); // the computer writes its street at once
         table.random.Script({3, 3, 3, 3, 3}); // what a throw after its turn would draw
         table.window.SetComputerDelay(0);
-        QTRY_COMPARE(table.game.CurrPlayer, 3);
+        QTRY_VERIFY(table.pacer.Waiting()); // in the computer's pause
+        for (int key : {Qt::Key_Space, Qt::Key_Down, Qt::Key_Return, Qt::Key_Escape})
+            Keys::Queue(&table.window, key);
+        QCoreApplication::processEvents();
+        table.pacer.Finish();
+        QCOMPARE(table.game.CurrPlayer, 3);
         QCoreApplication::processEvents();
         QCOMPARE(table.dialogs.Shown, QStringList());
         QCOMPARE(table.game.ThrowsLeft, 3);
@@ -602,16 +595,17 @@ private slots:
         for (int seat = 1; seat <= SeatCount; ++seat) {
             table.Throw({6, 6, 6, 6, 6});
             table.Key(Qt::Key_Down); // Chance, the one cell left
-            if (seat == SeatCount)
-                table.pacer.During = [&] {
-                    for (int key : {Qt::Key_Space, Qt::Key_1, Qt::Key_Return, Qt::Key_Escape})
-                        Keys::Queue(&table.window, key);
-                };
+            table.pacer.Hold = seat == SeatCount;
             table.Key(Qt::Key_Return);
         }
         QCOMPARE(table.game.Round, int(RoundGameOver));
-        QCOMPARE(handBack.count(), 1);
+        QVERIFY(table.pacer.Waiting());           // the pause after the winner message
         const int reseeds = table.random.Reseeds; // every press of "Würfeln" reseeds
+        for (int key : {Qt::Key_Space, Qt::Key_1, Qt::Key_Return, Qt::Key_Escape})
+            table.Key(key);
+        QCOMPARE(handBack.count(), 0);
+        table.pacer.Continue();
+        QCOMPARE(handBack.count(), 1);
         QCoreApplication::processEvents();
         QCOMPARE(table.dialogs.Shown.size(), 1);
         QVERIFY(table.dialogs.Shown.first().startsWith("winner "));
