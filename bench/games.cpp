@@ -20,7 +20,7 @@ int RunGames(std::int64_t games, std::uint64_t seed, std::ostream& out) {
     game.SetView(&view);
     for (int p = 1; p <= SeatCount; ++p)
         game.Players[p] = {QStringLiteral("Computer %1").arg(p), false};
-    ComputerPlayer computer(game);
+    ComputerPlayer computer;
 
     std::int64_t turns = 0;
     std::int64_t bonuses = 0;

@@ -150,7 +150,7 @@ int RunPerfectGames(std::int64_t games, std::uint64_t seed, unsigned perfectSeat
             seatList += (seatList.empty() ? "" : ",") + std::to_string(p);
     }
     const auto isPerfect = [perfectSeats](int seat) { return (perfectSeats >> seat) & 1u; };
-    ComputerPlayer computer(game);
+    ComputerPlayer computer;
     PerfectPlayer perfectPlayer(*play);
 
     Tally perfect;

@@ -83,7 +83,7 @@ int RunReviewedGames(std::int64_t games, std::uint64_t seed, unsigned perfectSea
     const auto isPerfect = [perfectSeats](int seat) { return (perfectSeats >> seat) & 1u; };
     for (int p = 1; p <= SeatCount; ++p)
         game.Players[p] = {QStringLiteral("Seat %1").arg(p), false};
-    ComputerPlayer designed(game);
+    ComputerPlayer designed;
     PerfectPlayer perfect(*play);
 
     SeatReview designedSeats;

@@ -205,16 +205,12 @@ WriteDecision ChooseCategory(const Hand& hand) {
 
 } // namespace
 
-void ComputerPlayer::PlayTurn() {
-    game_.PlayComputerTurn(*this);
-}
-
-TurnMove ComputerPlayer::Decide(const Game& game) {
+TurnMove ComputerPlayer::Decide(const Game& game, RandomSource& random) {
     const Hand hand = Look(game);
     if (const WriteDecision write = ::ImmediateWrite(hand); !write.None())
         return TurnMove::Writing(write.Category);
     if (game.ThrowsLeft > 0)
-        return TurnMove::Holding(::ChooseHolds(hand, game_.Random()));
+        return TurnMove::Holding(::ChooseHolds(hand, random));
     return TurnMove::Writing(::ChooseCategory(hand).Category);
 }
 
@@ -228,21 +224,4 @@ WriteDecision ComputerPlayer::ChooseCategory(const Game& game) {
 
 WriteDecision ComputerPlayer::ImmediateWrite(const Game& game) {
     return ::ImmediateWrite(Look(game));
-}
-
-void ComputerPlayer::CompChooseHolds() {
-    game_.ApplyHold(ChooseHolds(game_, game_.Random()));
-}
-
-bool ComputerPlayer::CompChooseCategory() {
-    const WriteDecision write = ChooseCategory(game_);
-    return !write.None() && game_.PlaceScore(game_.CurrPlayer, write.Category);
-}
-
-bool ComputerPlayer::WriteImmediate() {
-    const WriteDecision write = ImmediateWrite(game_);
-    if (write.None())
-        return false;
-    game_.PlaceScore(game_.CurrPlayer, write.Category);
-    return true;
 }

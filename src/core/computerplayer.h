@@ -4,21 +4,14 @@
 #include "game.h"
 #include "player.h"
 
-// The designed computer player of the seat whose turn it is. Its decisions only read the
-// game and return values (a hold, a category); the game applies them, and only the game
-// changes the state and tells the view.
+// The computer player of the seat whose turn it is. Its decisions only read the game and
+// return values (a hold, a category); the game applies them, and only the game changes
+// the state and tells the view.
 class ComputerPlayer : public SeatPlayer {
 public:
-    explicit ComputerPlayer(Game& game)
-        : game_(game) {}
-
-    // One computer turn, the body of the computer-turn trigger: the game plays it with this
-    // player's decisions (Game::PlayComputerTurn).
-    void PlayTurn();
-
     // After a throw: an immediate write of a five of a kind, full house, big or small
     // street; else a hold while throws are left; else a category for the last dice.
-    TurnMove Decide(const Game& game) override;
+    TurnMove Decide(const Game& game, RandomSource& random) override;
 
     // --- The decisions, for the current seat of a game that has thrown this turn ---
 
@@ -30,17 +23,4 @@ public:
     // A five of a kind, full house, big or small street that is written as soon as it
     // shows, tried in that order; none when the dice show none that may be written.
     static WriteDecision ImmediateWrite(const Game& game);
-
-    // --- Decide, then apply, on the game this player plays ---
-
-    // Holds the chosen dice and shows them held at once. Expects thrown dice, none held.
-    void CompChooseHolds();
-    // Writes the dice after the last throw into the chosen category. True when PlaceScore
-    // accepted it; false when no category was open.
-    bool CompChooseCategory();
-    // Writes an immediate combination; true when one was open and written.
-    bool WriteImmediate();
-
-private:
-    Game& game_;
 };

@@ -127,41 +127,64 @@ HoldDecision Game::HeldNow() const {
     return hold;
 }
 
-bool Game::Apply(const TurnMove& move) {
+bool Game::Allows(const TurnMove& move) const {
+    if (!IsSeat(CurrPlayer) || Round > LastRound)
+        return false;
     switch (move.Action) {
     case TurnMove::Kind::Throw:
-        if (ThrowsLeft != ThrowsPerTurn)
-            return false;
-        ThrowDice();
-        return true;
+        return ThrowsLeft == ThrowsPerTurn;
     case TurnMove::Kind::HoldAndThrow: {
         if (ThrowsLeft < 1 || ThrowsLeft >= ThrowsPerTurn)
             return false;
-        if (recording_)
-            record_.Decisions.push_back(Decision(move));
-        // A person's holds are set die by die before the throw; only a hold that differs
-        // from them is applied (and shown) here.
-        if (HeldNow().Positions != move.Hold.Positions)
-            ApplyHold(move.Hold);
-        ThrowDice();
-        return true;
+        HoldDecision thrown; // the dice that show a face
+        for (int k = 1; k <= DiceCount; ++k)
+            if (Dice[k].Value >= 1)
+                thrown.Hold(k);
+        return (move.Hold.Positions & ~thrown.Positions) == 0;
     }
     case TurnMove::Kind::Write:
         break;
     }
-    if (!WriteNoted(move))
+    if (ThrowsLeft == ThrowsPerTurn || Dice[1].Value < 1)
         return false;
-    NextPlayer();
-    return true;
+    if (move.Write.None()) // a turn passes without a write only when nothing takes the dice
+        return !AnyCategoryTakes();
+    const int category = move.Write.Category;
+    return category >= 1 && category <= CategoryCount &&
+           CellTakesWrite(category, Sheets[CurrPlayer].Category(category));
 }
 
-bool Game::WriteNoted(const TurnMove& move) {
-    if (!recording_)
-        return PlaceScore(CurrPlayer, move.Write.Category);
-    const RecordedDecision decision = Decision(move);
-    if (!PlaceScore(CurrPlayer, move.Write.Category))
+bool Game::Apply(const TurnMove& move) {
+    if (!Allows(move))
         return false;
-    record_.Decisions.push_back(decision);
+    // Every decision after the turn's first throw goes into the record, noted in the
+    // situation it was made in; a turn that passes without a write decides nothing.
+    const bool decision = move.Action == TurnMove::Kind::HoldAndThrow ||
+                          (move.Action == TurnMove::Kind::Write && !move.Write.None());
+    if (recording_ && decision)
+        record_.Decisions.push_back(Decision(move));
+    switch (move.Action) {
+    case TurnMove::Kind::Throw:
+        ThrowDice();
+        return true;
+    case TurnMove::Kind::HoldAndThrow:
+        // A person's holds are set die by die before the throw; only a hold that differs
+        // from them is applied (and shown) here. A computer seat shows every hold it
+        // decides, and throws after the pause it is watched in.
+        if (turnPlayer_ || HeldNow().Positions != move.Hold.Positions)
+            ApplyHold(move.Hold);
+        if (turnPlayer_)
+            pacer_.After(ComputerPauseMs, [this] { ComputerThrows(); });
+        else
+            ThrowDice();
+        return true;
+    case TurnMove::Kind::Write:
+        break;
+    }
+    if (!move.Write.None())
+        PlaceScore(CurrPlayer, move.Write.Category);
+    turnPlayer_ = nullptr;
+    NextPlayer();
     return true;
 }
 
@@ -216,20 +239,26 @@ void Game::ComputerThrows() {
 }
 
 void Game::ComputerDecides() {
-    const TurnMove move = turnPlayer_->Decide(*this);
-    // Each throw uses one of three, so the third one always ends the turn.
-    if (move.Action == TurnMove::Kind::HoldAndThrow && ThrowsLeft > 0) {
-        if (recording_)
-            record_.Decisions.push_back(Decision(move));
-        ApplyHold(move.Hold);
-        pacer_.After(ComputerPauseMs, [this] { ComputerThrows(); });
-        return;
-    }
-    turnPlayer_ = nullptr;
-    // The turn is passed on whether or not a category took the dice.
-    if (move.Action == TurnMove::Kind::Write && !move.Write.None())
-        WriteNoted(move);
-    NextPlayer();
+    TurnMove move = turnPlayer_->Decide(*this, random_);
+    // A move the game does not allow is a fault of the player; the turn still ends in
+    // order, with the first write the dice allow.
+    if (!Allows(move))
+        move = FirstWriteAllowed();
+    Apply(move);
+}
+
+TurnMove Game::FirstWriteAllowed() const {
+    for (int c = 1; c <= CategoryCount; ++c)
+        if (Allows(TurnMove::Writing(c)))
+            return TurnMove::Writing(c);
+    return TurnMove::Writing(0);
+}
+
+bool Game::AnyCategoryTakes() const {
+    for (int c = 1; c <= CategoryCount; ++c)
+        if (CellTakesWrite(c, Sheets[CurrPlayer].Category(c)))
+            return true;
+    return false;
 }
 
 int Game::CountFace(int face) const {

@@ -78,10 +78,16 @@ public:
 
     // --- Moves: the one place where a seat's decisions change the game ---
 
-    // Applies a move of the current seat: the turn's first throw; a hold and throw (the
-    // dice named are held, every other die is freed and thrown); or a write, which passes
-    // the turn on once the category took the dice. False when the move is refused, which
-    // changes nothing.
+    // Whether the current seat may make the move now: the first throw only before it; a
+    // hold and throw only between the first and the last throw, of dice that show a face;
+    // a write only after a throw, into a category that takes the dice (a write of no
+    // category only when none does).
+    bool Allows(const TurnMove& move) const;
+    // Applies a move of the current seat, a person's or a computer seat's: the turn's
+    // first throw; a hold and throw (the dice named are held, every other die is freed and
+    // thrown; a computer seat's throw follows after the pause its hold is watched in); or
+    // a write, which passes the turn on. Each decision is noted in the record here. False
+    // when the move is not allowed, which changes nothing.
     bool Apply(const TurnMove& move);
     // "Würfeln" pressed by a person: the first throw of the turn, or a throw of the dice
     // not held now, whose hold is the person's decision. With no throw left it only
@@ -125,9 +131,10 @@ private:
     void StoreResults();
     // The current seat's situation and move, for the record once the move is applied.
     RecordedDecision Decision(const TurnMove& move) const;
-    // Writes the dice for the current seat as the move says (PlaceScore), and notes the
-    // decision in the record when the write was accepted.
-    bool WriteNoted(const TurnMove& move);
+    // The write a computer seat makes when the game does not allow its move.
+    TurnMove FirstWriteAllowed() const;
+    // Whether any category of the current seat takes the dice.
+    bool AnyCategoryTakes() const;
     // Hands the record to the sink (after the high scores, which matter more); a record that
     // cannot be kept is told by the review, and the game goes on.
     void KeepRecord(bool finished);

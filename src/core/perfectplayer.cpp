@@ -31,7 +31,7 @@ TurnMove ToTurnMove(const PerfectMove& move) {
     return TurnMove::Writing(move.Category);
 }
 
-TurnMove PerfectPlayer::Decide(const Game& game) {
+TurnMove PerfectPlayer::Decide(const Game& game, RandomSource&) {
     const std::vector<PerfectMove> moves = play_.Moves(SituationOf(game));
     Q_ASSERT(!moves.empty() && moves.front().Action != PerfectMove::Throw);
     return ToTurnMove(moves.front());

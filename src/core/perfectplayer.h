@@ -8,7 +8,7 @@ public:
     explicit PerfectPlayer(const PerfectPlay& play)
         : play_(play) {}
 
-    TurnMove Decide(const Game& game) override;
+    TurnMove Decide(const Game& game, RandomSource& random) override;
 
 private:
     const PerfectPlay& play_;

@@ -59,8 +59,7 @@ constexpr int RoundRightEdge = 488;
 TfrmGame::TfrmGame(Game& game, Dialogs& dialogs, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
     , game_(game)
-    , dialogs_(dialogs)
-    , computer_(game) {
+    , dialogs_(dialogs) {
     Accessibility::Install();
     setObjectName(QStringLiteral("frmGame"));
     setWindowTitle(QStringLiteral("Quobble"));

@@ -101,7 +101,7 @@ private:
     Game& game_;
     Dialogs& dialogs_;
     QTimer tmrComp;
-    ComputerPlayer computer_; // plays every computer seat's turn
+    ComputerPlayer computer_; // decides every computer seat's turn
     AdviceTip* adviceTip_ = nullptr;
     bool gameOver_ = false; // from the winner message on
     int selected_ = 0;

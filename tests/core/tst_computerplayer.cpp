@@ -12,6 +12,7 @@ private:
     ScriptedRandom random;
     SilentPacer pacer;
     RecordingView view;
+    ComputerPlayer computer;
 
     // A game in round 1 with seat 2 (a computer seat) to play. Seat kinds: "HCHH".
     void SeatUp(Game& game, const char* kinds) {
@@ -146,7 +147,7 @@ private slots:
         if (draw)
             random.Script({draw});
 
-        ComputerPlayer(game).CompChooseHolds();
+        game.ApplyHold(ComputerPlayer::ChooseHolds(game, random));
 
         QCOMPARE(HeldPositions(game), held);
         QCOMPARE(DiceString(game), dice); // holding never changes a face
@@ -242,7 +243,10 @@ private slots:
         game.ThrowsLeft = 0;
         const TScoreSheet before = game.Sheets[2];
 
-        QCOMPARE(ComputerPlayer(game).CompChooseCategory(), category != 0);
+        const WriteDecision write = ComputerPlayer::ChooseCategory(game);
+        QCOMPARE(write.Category, category);
+        if (!write.None())
+            QVERIFY(game.PlaceScore(2, write.Category));
 
         TScoreSheet expected = before;
         if (category != 0)
@@ -281,7 +285,7 @@ private slots:
         SetSheet(game.Sheets[2], sheet);
         random.Script(Faces(dice.toLatin1().constData()));
 
-        ComputerPlayer(game).PlayTurn();
+        game.PlayComputerTurn(computer);
 
         QCOMPARE(game.Sheets[2].Category(category), value);
         QCOMPARE(view.Log,
@@ -299,7 +303,7 @@ private slots:
         random.Script({5, 3, 6});       // 11226: the higher pair, the 2s, is kept
         random.Script({3, 5, 6});       // 46226: Six takes the highest value
 
-        ComputerPlayer(game).PlayTurn();
+        game.PlayComputerTurn(computer);
 
         QCOMPARE(view.Log, QStringList({"disarm computer",
                                         "dice 11356",
@@ -334,7 +338,7 @@ private slots:
         SeatUp(game, "HCHH");
         random.Script({2, 2, 3, 5, 6}); // 22356: the 2s are kept
         random.Script({5, 6, 5});       // 22255
-        ComputerPlayer(game).PlayTurn();
+        game.PlayComputerTurn(computer);
         QCOMPARE(game.Sheets[2].Category(Category::FullHouse), 25);
         QCOMPARE(pacer.Pauses, std::vector<int>({500, 500, 500}));
         QCOMPARE(view.Only({"throws"}), QStringList({"throws 2", "throws 1", "throws 3"}));
@@ -346,8 +350,7 @@ private slots:
         Game game(random, pacer);
         SeatUp(game, "HCCH");
         random.Script(Faces("12346"));
-        ComputerPlayer computer(game);
-        computer.PlayTurn();
+        game.PlayComputerTurn(computer);
 
         QCOMPARE(game.CurrPlayer, 3);
         QCOMPARE(game.ThrowsLeft, 3);
@@ -358,7 +361,7 @@ private slots:
         QCOMPARE(random.Reseeds, 1); // seat 3 has not thrown
 
         random.Script(Faces("12346"));
-        computer.PlayTurn();
+        game.PlayComputerTurn(computer);
         QCOMPARE(game.Sheets[3].Category(Category::SmallStreet), 30);
         QCOMPARE(game.CurrPlayer, 4);
         QVERIFY(!view.ComputerArmed); // seat 4 is a person
@@ -375,7 +378,7 @@ private slots:
         game.Round = 13;
         random.Script(Faces("12346"));
 
-        ComputerPlayer(game).PlayTurn();
+        game.PlayComputerTurn(computer);
 
         QCOMPARE(game.Round, RoundGameOver);
         QVERIFY(!view.ComputerArmed);

@@ -1,6 +1,7 @@
 #include "fakes.h"
 #include "game.h"
 #include "memoryrecords.h"
+#include "player.h"
 
 #include <QTest>
 
@@ -199,8 +200,56 @@ private slots:
         game.Sheets[1].Category(Category::Five) = 10;
         QVERIFY(!game.Apply(TurnMove::Writing(Category::Five)));
         QCOMPARE(game.Sheets[1].Category(Category::Five), 10);
+        QVERIFY(!game.Apply(TurnMove::Writing(0))); // no pass while a category takes the dice
         QCOMPARE(game.CurrPlayer, 1);
         QVERIFY(random.Steps.empty());
+    }
+
+    // A hold names only dice that show a face: not a die outside the five, and not a die
+    // of a turn not yet thrown. A refused move leaves no trace in the record.
+    void holdOfNoThrownDieIsRefused() {
+        Game game(random, pacer);
+        MemoryRecords records;
+        SeatUp(game, "HHHH");
+        game.SetRecordSink(&records);
+        game.NewGame();
+        random.Script({1, 2, 3, 4, 5});
+        QVERIFY(game.Apply(TurnMove::FirstThrow()));
+        for (int position : {0, 6}) {
+            HoldDecision hold;
+            hold.Hold(1);
+            hold.Hold(position);
+            QVERIFY(!game.Apply(TurnMove::Holding(hold)));
+        }
+        QCOMPARE(game.ThrowsLeft, 2);
+        QCOMPARE(game.HeldNow().Positions, 0u);
+        QVERIFY(game.Record().Decisions.empty());
+    }
+
+    // A computer seat's move goes the one way every move goes: a move the game does not
+    // allow (a player's fault) is not made; the turn ends with the first write the dice
+    // allow, noted in the record as every write is, and passes on.
+    void computerMoveNotAllowedEndsTheTurnInOrder() {
+        struct Stubborn : SeatPlayer {
+            TurnMove Decide(const Game&, RandomSource&) override {
+                return TurnMove::Writing(Category::One); // already written
+            }
+        } stubborn;
+        Game game(random, pacer);
+        MemoryRecords records;
+        SeatUp(game, "HCHH");
+        game.SetRecordSink(&records);
+        game.NewGame();
+        game.CurrPlayer = 2;
+        game.Sheets[2].Category(Category::One) = 3;
+        random.Script({2, 2, 3, 5, 6});
+        game.PlayComputerTurn(stubborn);
+        QCOMPARE(game.Sheets[2].Category(Category::One), 3);
+        QCOMPARE(game.Sheets[2].Category(Category::Two), 4);
+        QCOMPARE(game.CurrPlayer, 3);
+        QVERIFY(!game.ComputerTurnRunning());
+        QCOMPARE(game.Record().Decisions.size(), std::size_t(1));
+        QCOMPARE(game.Record().Decisions[0].Move.Write.Category, int(Category::Two));
     }
 
     void computerHoldsLastOneThrow() {

@@ -113,7 +113,8 @@ private slots:
         random.Script(Steps("11356")); // the pair of 1s is kept
         random.Script(Steps("536"));   // 1 1 2 2 6: the 2s
         random.Script(Steps("356"));   // 4 6 2 2 6: Six
-        ComputerPlayer(game).PlayTurn();
+        ComputerPlayer computer;
+        game.PlayComputerTurn(computer);
         QStringList lines;
         for (const RecordedDecision& decision : game.Record().Decisions)
             lines << DecisionLine(decision);
@@ -145,7 +146,7 @@ private slots:
         SeatPlayers(game, "HCCC"); // seat 3 is played perfectly
         game.SetRecordSink(&records);
         game.SetHighscores(&highscores);
-        ComputerPlayer designed(game);
+        ComputerPlayer designed;
         PerfectPlayer perfect(*play);
         game.NewGame();
         for (int turns = 0; game.Round != RoundGameOver; ++turns) {
@@ -212,7 +213,8 @@ private slots:
         game.PersonThrows();
         QVERIFY(game.Apply(TurnMove::Writing(Category::Three)));
         random.Script(Steps("12346")); // seat 2 writes its small street at once
-        ComputerPlayer(game).PlayTurn();
+        ComputerPlayer computer;
+        game.PlayComputerTurn(computer);
         game.Abandon();
 
         QStringList lines;
@@ -336,7 +338,7 @@ private slots:
         Game game(random, pacer);
         SeatPlayers(game, "CCCC");
         game.SetRecordSink(&records);
-        ComputerPlayer designed(game);
+        ComputerPlayer designed;
         PerfectPlayer perfect(*play);
         game.NewGame();
         while (game.Round != RoundGameOver)

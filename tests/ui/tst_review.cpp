@@ -86,7 +86,7 @@ class tst_Review : public QObject {
         SeatPlayers(game, "HCCC");
         game.Players[1].Name = QStringLiteral("Anna");
         game.SetRecordSink(&records);
-        ComputerPlayer designed(game);
+        ComputerPlayer designed;
         game.NewGame();
         while (game.Round != RoundGameOver)
             game.PlayComputerTurn(designed);
