@@ -1,5 +1,6 @@
 #include "sim.h"
 
+#include "answerlines.h"
 #include "computerplayer.h"
 #include "game.h"
 #include "nullview.h"
@@ -16,52 +17,41 @@ namespace {
 
 constexpr int FieldCount = CategoryCount + DiceCount + 1;
 
-// One moment between two throws of the current seat's turn.
-struct Situation {
-    std::array<int, CategoryCount + 1> Cells{}; // [1..13]: -1 open, else the written value
-    std::array<int, DiceCount + 1> Dice{};      // [1..5]
-    int ThrowsLeft = 0;
-};
-
-// Reads the 19 fields; on a fault, says what is wrong in `error`.
-bool Parse(const std::string& line, Situation& situation, std::string& error) {
-    std::vector<long> numbers;
-    if (!ReadIntegers(line, numbers, error))
+// Reads the 19 fields: the cells, the dice and the throws left, 1 or 2 (a hold decision
+// follows); on a fault, says what is wrong in `error`.
+bool Parse(const std::string& line, SeatSituation& situation, std::string& error) {
+    std::vector<int> numbers;
+    QString fault;
+    if (!ReadIntegers(SituationFields(QString::fromStdString(line)), numbers, fault)) {
+        error = fault.toStdString();
         return false;
+    }
     if (numbers.size() != FieldCount) {
         error = "expected " + std::to_string(FieldCount) +
                 " integers (13 category cells, 5 dice, throws left), found " +
                 std::to_string(numbers.size());
         return false;
     }
-    if (!ReadCellsAndDice(numbers, situation.Cells, situation.Dice, error))
-        return false;
-    const long throwsLeft = numbers[FieldCount - 1];
-    if (throwsLeft != 1 && throwsLeft != 2) {
-        error = "throws left is " + std::to_string(throwsLeft) + ", it must be 1 or 2";
-        return false;
-    }
-    situation.ThrowsLeft = int(throwsLeft);
-    bool open = false;
-    for (int c = 1; c <= CategoryCount; ++c)
-        open = open || situation.Cells[c] == -1;
-    if (!open) {
-        error = "every category is written, so the seat has no turn";
+    SituationForm form;
+    form.FewestThrowsLeft = 1;
+    form.WithRound = false;
+    if (!ReadSituation(numbers, 0, form, situation, fault)) {
+        error = fault.toStdString();
         return false;
     }
     return true;
 }
 
 // A game whose current seat, a computer seat, stands in the situation.
-void SetUp(Game& game, const Situation& situation) {
+void SetUp(Game& game, const SeatSituation& situation) {
     game.Players[1] = {QStringLiteral("Computer"), false};
     game.CurrPlayer = 1;
     game.Round = 1;
     for (int c = 1; c <= CategoryCount; ++c)
-        game.Sheets[1].Category(c) = situation.Cells[c];
+        game.Sheets[1].Category(c) = situation.Cells[std::size_t(c)];
     game.CalcTotals(1);
     for (int k = 1; k <= DiceCount; ++k)
-        game.Dice[k] = {situation.Dice[k], false};
+        game.Dice[k] = {situation.Dice[std::size_t(k)], false};
     game.ThrowsLeft = situation.ThrowsLeft;
 }
 
@@ -75,24 +65,18 @@ std::string Written(const Game& game, WriteDecision write) {
 }
 
 // The three decisions, each asked of the same situation; none of them changes it.
-std::string Decide(const Situation& situation) {
+std::string Decide(const SeatSituation& situation) {
     SeededRandomSource random(1);
     NoPause pacer;
     Game game(random, pacer);
     SetUp(game, situation);
 
     const HoldDecision hold = ComputerPlayer::ChooseHolds(game, random);
-    std::string held;
-    if (hold.DrawnPosition != 0) {
-        held = "R"; // one die at random: which one is chance
-    } else {
-        for (int k = 1; k <= DiceCount; ++k)
-            if (hold.Holds(k))
-                held += (held.empty() ? "" : ",") + std::to_string(k);
-        if (held.empty())
-            held = "-";
-    }
-    return "H " + held + " C " + Written(game, ComputerPlayer::ChooseCategory(game)) + " I " +
+    // One die at random: which one is chance.
+    const std::string held = hold.DrawnPosition != 0
+                                 ? std::string("H R")
+                                 : ActionText(TurnMove::Holding(hold)).toStdString();
+    return held + " C " + Written(game, ComputerPlayer::ChooseCategory(game)) + " I " +
            Written(game, ComputerPlayer::ImmediateWrite(game));
 }
 
@@ -101,7 +85,7 @@ std::string Decide(const Situation& situation) {
 int RunDecide(std::istream& in, std::ostream& out, std::ostream& err) {
     return AnswerLines(in, out, err, "decide",
                        [](const std::string& line, std::string& answer, std::string& error) {
-                           Situation situation;
+                           SeatSituation situation;
                            if (!Parse(line, situation, error))
                                return false;
                            answer = Decide(situation);

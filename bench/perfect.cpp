@@ -1,5 +1,6 @@
 #include "sim.h"
 
+#include "answerlines.h"
 #include "computerplayer.h"
 #include "game.h"
 #include "nullview.h"
@@ -31,24 +32,17 @@ std::string Fixed(double value) {
 
 // "H 1,2,3 <value>", "H - <value>" or "W <category> <value>".
 std::string Describe(const PerfectMove& move) {
-    std::string text;
-    if (move.Action == PerfectMove::Write) {
-        text = "W " + std::to_string(move.Category);
-    } else {
-        std::string held;
-        for (int k = 1; k <= DiceCount; ++k)
-            if (move.Held[std::size_t(k)])
-                held += (held.empty() ? "" : ",") + std::to_string(k);
-        text = "H " + (held.empty() ? std::string("-") : held);
-    }
-    return text + " " + Fixed(move.Expected);
+    return ActionText(ToTurnMove(move)).toStdString() + " " + Fixed(move.Expected);
 }
 
 // Reads 19 or 20 fields: the 13 cells, the 5 dice, the throws left and perhaps the round.
 bool Parse(const std::string& line, SeatSituation& situation, std::string& error) {
-    std::vector<long> numbers;
-    if (!ReadIntegers(line, numbers, error))
+    std::vector<int> numbers;
+    QString fault;
+    if (!ReadIntegers(SituationFields(QString::fromStdString(line)), numbers, fault)) {
+        error = fault.toStdString();
         return false;
+    }
     constexpr std::size_t Fields = CategoryCount + DiceCount + 1;
     if (numbers.size() != Fields && numbers.size() != Fields + 1) {
         error = "expected 19 or 20 integers (13 category cells, 5 dice, throws left, "
@@ -56,31 +50,10 @@ bool Parse(const std::string& line, SeatSituation& situation, std::string& error
                 std::to_string(numbers.size());
         return false;
     }
-    if (!ReadCellsAndDice(numbers, situation.Cells, situation.Dice, error))
-        return false;
-    const long throwsLeft = numbers[Fields - 1];
-    if (throwsLeft < 0 || throwsLeft > 2) {
-        error = "throws left is " + std::to_string(throwsLeft) + ", it must be 0, 1 or 2";
-        return false;
-    }
-    situation.ThrowsLeft = int(throwsLeft);
-    const long round = numbers.size() > Fields ? numbers[Fields] : 1;
-    if (round < 1 || round > LastRound) {
-        error = "round is " + std::to_string(round) + ", it must be 1 to 14";
-        return false;
-    }
-    situation.Round = int(round);
-    bool open = false;
-    for (int c = 1; c <= CategoryCount; ++c)
-        open = open || situation.Cells[std::size_t(c)] == -1;
-    if (round == LastRound && !open) {
-        error = "no category was left unwritten, so the seat has no turn in round 14";
-        return false;
-    }
-    if (!open) {
-        // Quobble at 50 included: a second five of a kind raises it only in place of a
-        // write, and no game lets a seat write all thirteen and still have a turn.
-        error = "every category is written, so the seat has no turn";
+    SituationForm form;
+    form.WithRound = numbers.size() > Fields;
+    if (!ReadSituation(numbers, 0, form, situation, fault)) {
+        error = fault.toStdString();
         return false;
     }
     return true;

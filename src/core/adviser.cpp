@@ -3,16 +3,7 @@
 #include "perfectplayer.h"
 #include "review.h"
 
-#include <QStringList>
-
 namespace {
-
-// The row captions of the categories, as the score sheet shows them.
-const char* const CategoryNames[CategoryCount + 1] = {
-    "",        "1er",         "2er",         "3er",        "4er",           "5er",
-    "6er",     "Dreierpasch", "Viererpasch", "Full-House", "kleine Straße", "große Straße",
-    "Quobble", "Chance",
-};
 
 // The table keeps its values in single precision: moves this close are worth the same.
 constexpr double KeepEverythingTolerance = 0.01;
@@ -28,19 +19,6 @@ bool KeepsEverything(const PerfectMove& move) {
 
 } // namespace
 
-QString CategoryCaption(int category) {
-    return category >= 1 && category <= CategoryCount ? QString::fromUtf8(CategoryNames[category])
-                                                      : QString();
-}
-
-QString Points(double value, int decimals) {
-    return QString::number(value, 'f', decimals).replace(QLatin1Char('.'), QLatin1Char(','));
-}
-
-QString PointsWord(int points) {
-    return points == 1 ? QStringLiteral("1 Punkt") : QStringLiteral("%1 Punkte").arg(points);
-}
-
 std::unique_ptr<const Adviser> Adviser::Build(int threads) {
     std::shared_ptr<const PerfectPlay> table =
         PerfectPlay::Build(PerfectPlay::Rules::Quobble, threads);
@@ -55,17 +33,10 @@ bool Adviser::CanAdvise(const Game& game) {
         game.Round > LastRound || game.ThrowsLeft < 0 || game.ThrowsLeft > ThrowsPerTurn)
         return false;
     const TScoreSheet& sheet = game.Sheets[seat];
-    int written = 0;
-    for (int c = 1; c <= CategoryCount; ++c) {
-        const qint32 cell = sheet.Category(c);
-        if (!IsPossibleCellValue(c, cell))
+    for (int c = 1; c <= CategoryCount; ++c)
+        if (!IsPossibleCellValue(c, sheet.Category(c)))
             return false;
-        written += cell != -1;
-    }
-    // Every write took a turn, and a 150 one more after its 50; with nothing left to
-    // write there is no turn.
-    const int turnsUsed = written + (sheet.Category(Category::Quobble) == SecondQuobblePoints);
-    if (turnsUsed > game.Round - 1 || written == CategoryCount)
+    if (StandingIn(CategoryCellsOf(sheet), game.Round) != TurnStanding::Plays)
         return false;
     // Before the turn's first throw every die is blank; after it, none is.
     const bool blank = game.ThrowsLeft == ThrowsPerTurn;
@@ -94,38 +65,26 @@ QString AdviceText(const Advice& advice, const Game& game) {
     QString move;
     switch (advice.Move.Action) {
     case TurnMove::Kind::Throw:
-        move = QStringLiteral("würfeln");
+        move = FirstThrowWords();
         break;
     case TurnMove::Kind::HoldAndThrow: {
-        QStringList faces;
-        QStringList released; // held now, but not kept by the advice
+        DiceFaces faces{};
+        unsigned released = 0; // held now, but not kept by the advice
         for (int k = 1; k <= DiceCount; ++k) {
-            if (advice.Move.Hold.Holds(k))
-                faces << QString::number(game.Dice[k].Value);
-            else if (game.Dice[k].Held)
-                released << QString::number(game.Dice[k].Value);
+            faces[std::size_t(k)] = game.Dice[k].Value;
+            if (game.Dice[k].Held && !advice.Move.Hold.Holds(k))
+                released |= 1u << k;
         }
-        const QString release = released.join(QStringLiteral(", ")) + QStringLiteral(" freigeben");
-        if (faces.isEmpty())
-            move = released.isEmpty() ? QStringLiteral("alle Würfel neu würfeln")
-                                      : release + QStringLiteral(" und alle Würfel neu würfeln");
-        else
-            move = faces.join(QStringLiteral(", ")) + QStringLiteral(" halten") +
-                   (released.isEmpty() ? QString() : QStringLiteral(", ") + release) +
-                   QStringLiteral(" und würfeln");
+        move = HoldAndThrowWords(FaceList(faces, advice.Move.Hold.Positions),
+                                 FaceList(faces, released));
         break;
     }
     case TurnMove::Kind::Write: {
         const int category = advice.Move.Write.Category;
         const TScoreSheet& sheet = game.Sheets[game.CurrPlayer];
-        const QString name = QString::fromUtf8(CategoryNames[category]);
-        const int written = WrittenValue(category, game.Counts(), sheet);
-        // A Quobble cell at 50 takes other dice without change: the turn is used up.
-        if (category == Category::Quobble && sheet.Category(category) == QuobblePoints &&
-            written == QuobblePoints)
-            move = QStringLiteral("Quobble eintragen (bleibt bei 50 Punkten)");
-        else
-            move = name + QStringLiteral(" eintragen (") + PointsWord(written) + QLatin1Char(')');
+        const FaceCounts counts = game.Counts();
+        move = WriteWords(category, WrittenValue(category, counts, sheet),
+                          WriteKeepsFifty(category, sheet.Category(category), counts));
         break;
     }
     }
@@ -153,18 +112,10 @@ QString LastDecisionText(const ReviewedDecision& reviewed) {
     // Smaller losses are the table's rounding or too small to be worth a word.
     if (reviewed.Loss < 0.1)
         return QString();
-    const SeatSituation& situation = reviewed.Decision.Situation;
-    QString best;
-    if (reviewed.Best.Action == TurnMove::Kind::Write) {
-        best = CategoryCaption(reviewed.Best.Write.Category) + QStringLiteral(" eintragen");
-    } else {
-        QStringList faces;
-        for (int k = 1; k <= DiceCount; ++k)
-            if (reviewed.Best.Hold.Holds(k))
-                faces << QString::number(situation.Dice[std::size_t(k)]);
-        best = faces.isEmpty() ? QStringLiteral("alle neu würfeln")
-                               : faces.join(QStringLiteral(", ")) + QStringLiteral(" halten");
-    }
+    const QString best =
+        reviewed.Best.Action == TurnMove::Kind::Write
+            ? WriteWords(reviewed.Best.Write.Category)
+            : HoldWords(FaceList(reviewed.Decision.Situation.Dice, reviewed.Best.Hold.Positions));
     return QStringLiteral("Ihr letzter Zug: %1 Punkte unter dem besten (%2)")
         .arg(Points(reviewed.Loss), best);
 }

@@ -4,6 +4,7 @@
 #include "game.h"
 #include "perfectplay.h"
 #include "review.h"
+#include "wording.h"
 
 #include <QString>
 
@@ -68,11 +69,3 @@ QString AdviceText(const Advice& advice, const Game& game);
 QString LastDecisionText(const ReviewedDecision& reviewed);
 // What the player reads while the table is still being computed.
 QString AdviceNotReadyText();
-
-// The row caption of category 1..13 as the score sheet shows it ("Full-House"); empty
-// outside 1..13.
-QString CategoryCaption(int category);
-// Points with the given decimals and a decimal comma: "251,3".
-QString Points(double value, int decimals = 1);
-// "1 Punkt", "12 Punkte".
-QString PointsWord(int points);

@@ -4,6 +4,7 @@
 #include "nullview.h"
 #include "player.h"
 #include "scoring.h"
+#include "situationline.h"
 
 #include <deque>
 
@@ -11,10 +12,7 @@ namespace {
 
 // Field positions of a decision line.
 constexpr int CellsAt = 1;
-constexpr int DiceAt = CellsAt + CategoryCount;
-constexpr int ThrowsLeftAt = DiceAt + DiceCount;
-constexpr int RoundAt = ThrowsLeftAt + 1;
-constexpr int ActionAt = RoundAt + 1;
+constexpr int ActionAt = CellsAt + CategoryCount + DiceCount + 2; // after throws left, round
 constexpr int FieldCount = ActionAt + 2;
 
 QString TimeText(const QDateTime& time) {
@@ -40,24 +38,6 @@ bool ReadPositions(const QString& field, HoldDecision& hold) {
         last = position;
     }
     return true;
-}
-
-// Whether a seat could have the sheet in the round: every write took a turn (a 150 one
-// more after its 50), and something is left to write.
-QString UnreachableReason(const SeatSituation& situation) {
-    int written = 0;
-    for (int c = 1; c <= CategoryCount; ++c)
-        written += situation.Cells[std::size_t(c)] != -1;
-    const int turnsUsed =
-        written + (situation.Cells[Category::Quobble] == SecondQuobblePoints ? 1 : 0);
-    if (turnsUsed > situation.Round - 1)
-        return QStringLiteral("a seat has had %1 turns before round %2, not %3")
-            .arg(situation.Round - 1)
-            .arg(situation.Round)
-            .arg(turnsUsed);
-    if (written == CategoryCount) // thirteen turns: it can only be the make-up round
-        return QStringLiteral("every category is written, so the seat has no turn");
-    return {};
 }
 
 // Chance that gives the throws a record names: each draw is the next scripted step.
@@ -103,27 +83,9 @@ QString Differs(const Game& game, const RecordedDecision& decision) {
 
 } // namespace
 
-QString ActionText(const TurnMove& move) {
-    if (move.Action == TurnMove::Kind::Write)
-        return QStringLiteral("W %1").arg(move.Write.Category);
-    QStringList held;
-    for (int k = 1; k <= DiceCount; ++k)
-        if (move.Hold.Holds(k))
-            held << QString::number(k);
-    return QStringLiteral("H ") +
-           (held.isEmpty() ? QStringLiteral("-") : held.join(QLatin1Char(',')));
-}
-
 QString DecisionLine(const RecordedDecision& decision) {
-    QStringList fields;
-    fields << QString::number(decision.Seat);
-    for (int c = 1; c <= CategoryCount; ++c)
-        fields << QString::number(decision.Situation.Cells[std::size_t(c)]);
-    for (int k = 1; k <= DiceCount; ++k)
-        fields << QString::number(decision.Situation.Dice[std::size_t(k)]);
-    fields << QString::number(decision.Situation.ThrowsLeft)
-           << QString::number(decision.Situation.Round) << ActionText(decision.Move);
-    return fields.join(QLatin1Char(' '));
+    return QString::number(decision.Seat) + QLatin1Char(' ') + SituationText(decision.Situation) +
+           QLatin1Char(' ') + ActionText(decision.Move);
 }
 
 QString RecordText(const GameRecord& record) {
@@ -147,7 +109,7 @@ QString RecordText(const GameRecord& record) {
 }
 
 bool ParseDecisionLine(const QString& line, RecordedDecision& decision, QString& error) {
-    const QStringList fields = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QStringList fields = SituationFields(line);
     if (fields.size() != FieldCount) {
         error = QStringLiteral("expected %1 fields (seat, 13 cells, 5 dice, throws left, round, "
                                "action), found %2")
@@ -155,50 +117,18 @@ bool ParseDecisionLine(const QString& line, RecordedDecision& decision, QString&
                     .arg(fields.size());
         return false;
     }
-    std::array<int, ActionAt> numbers{};
-    for (int i = 0; i < ActionAt; ++i) {
-        if (!ReadInteger(fields[i], numbers[std::size_t(i)])) {
-            error = QStringLiteral("'%1' is not an integer").arg(fields[i]);
-            return false;
-        }
-    }
+    std::vector<int> numbers;
+    if (!ReadIntegers(fields.mid(0, ActionAt), numbers, error))
+        return false;
     RecordedDecision read;
     read.Seat = numbers[0];
     if (read.Seat < 1 || read.Seat > SeatCount) {
         error = QStringLiteral("seat %1, a seat is 1 to 4").arg(read.Seat);
         return false;
     }
-    SeatSituation& situation = read.Situation;
-    for (int c = 1; c <= CategoryCount; ++c) {
-        const int value = numbers[std::size_t(CellsAt + c - 1)];
-        if (!IsPossibleCellValue(c, value)) {
-            error = QStringLiteral("category %1 cannot hold %2").arg(c).arg(value);
-            return false;
-        }
-        situation.Cells[std::size_t(c)] = value;
-    }
-    for (int k = 1; k <= DiceCount; ++k) {
-        const int face = numbers[std::size_t(DiceAt + k - 1)];
-        if (face < 1 || face > 6) {
-            error = QStringLiteral("die %1 shows %2, a face is 1 to 6").arg(k).arg(face);
-            return false;
-        }
-        situation.Dice[std::size_t(k)] = face;
-    }
-    situation.ThrowsLeft = numbers[ThrowsLeftAt];
-    if (situation.ThrowsLeft < 0 || situation.ThrowsLeft > 2) {
-        error = QStringLiteral("throws left is %1, it must be 0, 1 or 2").arg(situation.ThrowsLeft);
+    if (!ReadSituation(numbers, CellsAt, SituationForm(), read.Situation, error))
         return false;
-    }
-    situation.Round = numbers[RoundAt];
-    if (situation.Round < 1 || situation.Round > LastRound) {
-        error = QStringLiteral("round is %1, it must be 1 to 14").arg(situation.Round);
-        return false;
-    }
-    if (const QString reason = UnreachableReason(situation); !reason.isEmpty()) {
-        error = reason;
-        return false;
-    }
+    const SeatSituation& situation = read.Situation;
     const QString& action = fields[ActionAt];
     const QString& argument = fields[ActionAt + 1];
     if (action == QLatin1String("H")) {

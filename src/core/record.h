@@ -2,6 +2,7 @@
 
 #include "decision.h"
 #include "perfectplay.h"
+#include "situationline.h"
 #include "types.h"
 
 #include <QDateTime>
@@ -55,8 +56,6 @@ public:
 
 constexpr char RecordFirstLine[] = "# Quobble game record 1";
 
-// The action as a record writes it: "H 1,2", "H -" or "W 3".
-QString ActionText(const TurnMove& move);
 // One decision line.
 QString DecisionLine(const RecordedDecision& decision);
 // The whole record as text, every line ended by a line feed.

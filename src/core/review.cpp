@@ -1,8 +1,8 @@
 #include "review.h"
 
-#include "adviser.h"
 #include "perfectplayer.h"
 #include "scoring.h"
+#include "wording.h"
 
 #include <QStringList>
 
@@ -72,14 +72,6 @@ RecordReview ReviewRecord(const MoveTable& moves, const GameRecord& record) {
 
 namespace {
 
-QString Faces(const SeatSituation& situation, unsigned held, bool wantHeld) {
-    QStringList faces;
-    for (int k = 1; k <= DiceCount; ++k)
-        if (((held >> k) & 1u) == unsigned(wantHeld))
-            faces << QString::number(situation.Dice[std::size_t(k)]);
-    return faces.join(QStringLiteral(", "));
-}
-
 // "5, 5 halten", "alle neu würfeln", "3er (6 Punkte)".
 QString MoveWords(const TurnMove& move, const SeatSituation& situation) {
     if (move.Action == TurnMove::Kind::Write) {
@@ -90,12 +82,9 @@ QString MoveWords(const TurnMove& move, const SeatSituation& situation) {
         TScoreSheet sheet;
         for (int c = 1; c <= CategoryCount; ++c)
             sheet.Category(c) = situation.Cells[std::size_t(c)];
-        return CategoryCaption(category) + QStringLiteral(" (") +
-               PointsWord(WrittenValue(category, FaceCounts::Of(dice), sheet)) + QLatin1Char(')');
+        return WrittenWords(category, WrittenValue(category, FaceCounts::Of(dice), sheet));
     }
-    if (move.Hold.None())
-        return QStringLiteral("alle neu würfeln");
-    return Faces(situation, move.Hold.Positions, true) + QStringLiteral(" halten");
+    return HoldWords(FaceList(situation.Dice, move.Hold.Positions));
 }
 
 } // namespace
@@ -136,7 +125,7 @@ QString ReviewText(const GameRecord& record, const RecordReview& review,
             text << QStringLiteral("Runde %1, %2. Wurf: %3 (−%4)")
                         .arg(situation.Round)
                         .arg(ThrowsPerTurn - situation.ThrowsLeft)
-                        .arg(Faces(situation, 0, false).remove(QLatin1Char(',')))
+                        .arg(FaceList(situation.Dice, AllDice).remove(QLatin1Char(',')))
                         .arg(Points(decision.Loss));
             text << QStringLiteral("  %1; besser %2")
                         .arg(MoveWords(decision.Decision.Move, situation),

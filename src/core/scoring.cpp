@@ -40,3 +40,32 @@ bool IsPossibleCellValue(int category, int value) {
                value % category == 0;
     }
 }
+
+CategoryCells CategoryCellsOf(const TScoreSheet& sheet) {
+    CategoryCells cells{};
+    for (int c = 1; c <= CategoryCount; ++c)
+        cells[std::size_t(c)] = sheet.Category(c);
+    return cells;
+}
+
+int TurnsTaken(const CategoryCells& cells) {
+    int written = 0;
+    for (int c = 1; c <= CategoryCount; ++c)
+        written += cells[std::size_t(c)] != -1;
+    return written + (cells[Category::Quobble] == SecondQuobblePoints ? 1 : 0);
+}
+
+bool HasCategoryLeft(const CategoryCells& cells) {
+    for (int c = 1; c <= CategoryCount; ++c)
+        if (cells[std::size_t(c)] == -1)
+            return true;
+    return false;
+}
+
+TurnStanding StandingIn(const CategoryCells& cells, int round) {
+    if (!HasCategoryLeft(cells))
+        return TurnStanding::NothingLeft;
+    if (round >= 1 && TurnsTaken(cells) > round - 1)
+        return TurnStanding::TooManyTurns;
+    return TurnStanding::Plays;
+}

@@ -41,20 +41,53 @@ constexpr int BonusPoints = 35;
 // is worth 50 while quobbleCell is -1 and 150 while it holds 50.
 inline int CategoryValue(int category, const FaceCounts& counts, qint32 quobbleCell);
 
-// The value the category's cell holds once the dice are written into it: the category's
-// value, except that a Quobble cell at 50 stays 50 for dice without five of a kind (the
-// turn is used, no category closes). Expects a cell that takes the write.
-inline int WrittenValue(int category, const FaceCounts& counts, const TScoreSheet& sheet);
-
-// Whether a category's cell takes a write at all: while open, and a Quobble cell at 50
-// (for any dice: a five of a kind makes it 150, other dice leave it and use the turn).
-constexpr bool CellTakesWrite(int category, qint32 cell) {
-    return cell == -1 || (category == Category::Quobble && cell == QuobblePoints);
+// The rule of the Quobble cell at 50, in this one place: the cell takes any dice. A five
+// of a kind makes it 150; other dice leave it at 50, and the write uses the turn without
+// closing a category.
+constexpr bool IsQuobbleAtFifty(int category, qint32 cell) {
+    return category == Category::Quobble && cell == QuobblePoints;
 }
 
-// Whether the sheet may still take category c for the dice: an open cell, or a Quobble
-// cell at 50 while the dice show five of a kind. False outside 1..13.
+// Whether a category's cell takes a write at all: while open, and a Quobble cell at 50
+// (for any dice).
+constexpr bool CellTakesWrite(int category, qint32 cell) {
+    return cell == -1 || IsQuobbleAtFifty(category, cell);
+}
+
+// Whether writing the dice into the category leaves its cell as it is: a Quobble cell at 50
+// and dice without five of a kind. The turn is used, no category closes.
+constexpr bool WriteKeepsFifty(int category, qint32 cell, const FaceCounts& counts) {
+    return IsQuobbleAtFifty(category, cell) && counts.MaxSame != DiceCount;
+}
+
+// The value the category's cell holds once the dice are written into it: the category's
+// value, or the 50 a write that keeps it leaves. Expects a cell that takes the write.
+inline int WrittenValue(int category, const FaceCounts& counts, const TScoreSheet& sheet);
+
+// Whether the sheet may still take category c for the dice for what they score: a cell
+// that takes the write and does not merely keep its 50. False outside 1..13.
 inline bool CategoryOpen(int category, const TScoreSheet& sheet, const FaceCounts& counts);
+
+// The category cells of a sheet by category number ([1..13], [0] unused), as a situation
+// line and the table of perfect play hold them.
+using CategoryCells = std::array<int, CategoryCount + 1>;
+CategoryCells CategoryCellsOf(const TScoreSheet& sheet);
+
+// The rule of a sheet that can still have a turn, in this one place. Every write took a
+// turn, and a 150 one more after its 50 (a turn that kept the 50 leaves no trace): the
+// turns a sheet shows.
+int TurnsTaken(const CategoryCells& cells);
+// Whether a category was never written. A seat has a turn only then: the make-up round 14
+// plays only such seats, and in rounds 1 to 13 a seat always has one.
+bool HasCategoryLeft(const CategoryCells& cells);
+// Whether a seat with the sheet can stand at the start of a turn of the round. The round
+// 0 stands for "whichever round the sheet is in" and asks only for a category left.
+enum class TurnStanding {
+    Plays,
+    NothingLeft,  // every category is written
+    TooManyTurns, // the sheet shows more turns than the rounds before this one
+};
+TurnStanding StandingIn(const CategoryCells& cells, int round);
 
 // Whether a category cell can hold the value at all: -1 while open, else a score its row
 // can give (Chance never 0, Quobble 0, 50 or 150 ...).
@@ -134,8 +167,7 @@ inline int CategoryValue(int category, const FaceCounts& counts, qint32 quobbleC
 
 inline int WrittenValue(int category, const FaceCounts& counts, const TScoreSheet& sheet) {
     const qint32 quobbleCell = sheet.Category(Category::Quobble);
-    if (category == Category::Quobble && quobbleCell == QuobblePoints &&
-        counts.MaxSame != DiceCount)
+    if (WriteKeepsFifty(category, sheet.Category(category), counts))
         return QuobblePoints;
     return CategoryValue(category, counts, quobbleCell);
 }
@@ -144,7 +176,5 @@ inline bool CategoryOpen(int category, const TScoreSheet& sheet, const FaceCount
     if (category < 1 || category > CategoryCount)
         return false;
     const qint32 cell = sheet.Category(category);
-    if (category == Category::Quobble)
-        return cell == -1 || (cell == QuobblePoints && counts.MaxSame == DiceCount);
-    return cell == -1;
+    return CellTakesWrite(category, cell) && !WriteKeepsFifty(category, cell, counts);
 }

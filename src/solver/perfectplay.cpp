@@ -1,5 +1,6 @@
 #include "perfectplay.h"
 
+#include "sheetrules.h"
 #include "turnkernel.h"
 
 #include <algorithm>
@@ -429,26 +430,14 @@ struct PerfectPlay::Solver {
                 else
                     pick(upperOption[c] + roll.Count[c], extra, c);
             }
-            switch (g.Cell) {
-            case QuobbleCell::Open:
-                if (roll.FiveOf)
-                    pick(fifty, 50, Quobble);
-                else
-                    pick(closed, 0, Quobble);
-                break;
-            case QuobbleCell::Fifty:
-                // The 150 replaces the 50; without five of a kind the turn is used and the
-                // cell stays 50. The standard rules know neither.
-                if (Standard)
-                    break;
-                if (roll.FiveOf)
-                    pick(closed, 100, Quobble);
-                else
-                    pick(fifty, 0, Quobble);
-                break;
-            case QuobbleCell::Closed:
-                break;
-            }
+            // The 150 replaces the 50; without five of a kind the turn is used and the cell
+            // stays 50. The standard rules know neither.
+            const int quobbleCell = g.Cell == QuobbleCell::Open    ? -1
+                                    : g.Cell == QuobbleCell::Fifty ? 50
+                                                                   : 0;
+            const QuobbleWrite quobble = WriteQuobble(quobbleCell, roll.FiveOf != 0);
+            if (quobble.Taken && !(Standard && g.Cell == QuobbleCell::Fifty))
+                pick(quobble.Cell == 50 ? fifty : closed, quobble.Gain, Quobble);
         }
         w.PickStart[RollCount] = p;
     }
@@ -799,7 +788,7 @@ std::vector<PerfectMove> PerfectPlay::Moves(const SeatSituation& s) const {
         g.Rounds = n + (g.Cell == QuobbleCell::Open ? 1 : 0);
     else
         g.Rounds = std::min(n, 14 - std::min(s.Round, 14));
-    if (g.Cell != QuobbleCell::Open && n == 0)
+    if (!HasCategoryLeft(s.Cells))
         return {}; // nothing left to write: the seat has no turn
     if (g.Cell == QuobbleCell::Closed)
         g.Rounds = solver.SlotOf(g, g.Open) - 1; // stored under its own number of turns

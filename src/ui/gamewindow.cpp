@@ -14,6 +14,7 @@
 #include "keyboardmarks.h"
 #include "layout.h"
 #include "textlabel.h"
+#include "wording.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -29,20 +30,6 @@ const char* const CellNames[CellCount + 1] = {
     "AllT",    "Bonus",  "ThreePasch", "FourPasch", "FullHouse", "SmallStreet", "BigStreet",
     "Quobble", "Chance", "AllB",       "Points",
 };
-
-// The row captions: the category's own (as the advice names it), or the total's.
-QString Caption(int cell) {
-    if (IsCategoryCell(cell))
-        return CategoryCaption(CategoryOfCell(cell));
-    switch (cell) {
-    case Cell::Bonus:
-        return QStringLiteral("Bonus");
-    case Cell::Points:
-        return QStringLiteral("Punkte");
-    default:
-        return QStringLiteral("gesamt");
-    }
-}
 
 QLabel* Picture(QWidget* parent, const char* name, const QPixmap& pixmap, QPoint at) {
     auto* label = new QLabel(parent);
@@ -94,7 +81,7 @@ TfrmGame::TfrmGame(Game& game, Dialogs& dialogs, QWidget* parent)
                 {Layout::MarkerX(1), Layout::UpperMarkerY});
     for (int cell = 1; cell <= CellCount; ++cell) {
         const QByteArray name = "Label" + QByteArray::number(cell + 1);
-        TextLabel(pnlBack, QString::fromLatin1(name), Caption(cell),
+        TextLabel(pnlBack, QString::fromLatin1(name), CellCaption(cell),
                   {Layout::CaptionX, Layout::RowY(cell)}, Layout::Accent, font);
     }
     for (int k = 1; k <= DiceCount; ++k) {
@@ -209,15 +196,12 @@ void TfrmGame::ShowColumn(int player, const TScoreSheet& sheet) {
         const bool open = IsCategoryCell(cell) && value < 0;
         cells[player][cell]->setText(open ? QString() : QString::number(value));
         if (write && IsCategoryCell(cell) && value != shownSheets_[player][cell])
-            written = QStringLiteral("%1 trägt %2 ein: %3")
-                          .arg(game_.Players[player].Name, Caption(cell), PointsWord(value));
+            written = WriteAnnouncement(game_.Players[player].Name, cell, value);
     }
     if (write)
-        Accessibility::Announce(
-            pnlBack, written.isEmpty() ? game_.Players[player].Name +
-                                             QStringLiteral(": Zug ohne Eintrag, Quobble bleibt "
-                                                            "bei 50 Punkten")
-                                       : written);
+        Accessibility::Announce(pnlBack, written.isEmpty()
+                                             ? KeptFiftyAnnouncement(game_.Players[player].Name)
+                                             : written);
     shownSheets_[player] = sheet;
     shown_[player] = true;
     NameCells(player);
@@ -226,7 +210,7 @@ void TfrmGame::ShowColumn(int player, const TScoreSheet& sheet) {
 void TfrmGame::NameCells(int player) {
     const QString& name = game_.Players[player].Name;
     for (int cell = 1; cell <= CellCount; ++cell) {
-        QString text = QStringLiteral("%1, %2: ").arg(name, Caption(cell));
+        QString text = QStringLiteral("%1, %2: ").arg(name, CellCaption(cell));
         if (cell == Cell::AllT)
             text = QStringLiteral("%1, gesamt oben: ").arg(name);
         else if (cell == Cell::AllB)
@@ -236,9 +220,7 @@ void TfrmGame::NameCells(int player) {
         if (IsCategoryCell(cell) && game_.Players[player].Human) {
             const int category = CategoryOfCell(cell);
             if (ClickWouldWrite(player, category))
-                text += game_.CategoryOpen(category)
-                            ? QStringLiteral(", jetzt ") + PointsWord(game_.CategoryValue(category))
-                            : QStringLiteral(", jetzt Zug ohne Eintrag");
+                text += CellNowWords(game_.CategoryValue(category), ClickKeepsFifty(category));
         }
         cells[player][cell]->setAccessibleName(text);
     }
@@ -329,16 +311,15 @@ void TfrmGame::RepaintDice() {
         imgD[k]->repaint();
     // The computer's holds, step by step (a throw is told with the throws left).
     if (std::exchange(holdsChanged_, false)) {
-        QStringList held;
-        for (int k = 1; k <= DiceCount; ++k)
-            if (shownDice_[k].Held)
-                held << QString::number(shownDice_[k].Value);
+        DiceFaces faces{};
+        unsigned held = 0;
+        for (int k = 1; k <= DiceCount; ++k) {
+            faces[std::size_t(k)] = shownDice_[k].Value;
+            held |= shownDice_[k].Held ? 1u << k : 0u;
+        }
         const int seat = game_.CurrPlayer;
         const QString name = seat >= 1 && seat <= SeatCount ? game_.Players[seat].Name : QString();
-        Accessibility::Announce(
-            pnlBack, held.isEmpty()
-                         ? QStringLiteral("%1 hält keinen Würfel").arg(name)
-                         : QStringLiteral("%1 hält %2").arg(name, held.join(QStringLiteral(", "))));
+        Accessibility::Announce(pnlBack, HoldAnnouncement(name, FaceList(faces, held)));
     }
 }
 
@@ -449,11 +430,12 @@ QString TfrmGame::PreviewText(int player, int category) const {
     // Only for the person whose turn it is, after a throw, on a cell a click would write.
     if (!ClickWouldWrite(player, category) || !game_.Players[game_.CurrPlayer].Human)
         return {};
-    // A Quobble cell at 50 takes dice without five of a kind too: the turn is used, the
-    // cell stays.
-    if (!game_.CategoryOpen(category))
-        return QStringLiteral("Zug ohne Eintrag – bleibt bei 50 Punkten");
-    return QStringLiteral("Jetzt eintragen: ") + PointsWord(game_.CategoryValue(category));
+    return PreviewWords(game_.CategoryValue(category), ClickKeepsFifty(category));
+}
+
+bool TfrmGame::ClickKeepsFifty(int category) const {
+    const int seat = game_.CurrPlayer;
+    return WriteKeepsFifty(category, game_.Sheets[seat].Category(category), game_.Counts());
 }
 
 bool TfrmGame::eventFilter(QObject* watched, QEvent* event) {

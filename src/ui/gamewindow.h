@@ -97,6 +97,9 @@ private:
     bool ClickWouldWrite(int player, int category) const;
     // What a click on a score cell would do now, for its tooltip; empty when it does nothing.
     QString PreviewText(int player, int category) const;
+    // Whether a write of the category by the seat whose turn it is would keep its Quobble
+    // cell at 50. Expects ClickWouldWrite.
+    bool ClickKeepsFifty(int category) const;
 
     Game& game_;
     Dialogs& dialogs_;

@@ -2,7 +2,6 @@
 
 #include "accessibility.h"
 #include "advicesource.h"
-#include "adviser.h"
 #include "artwork.h"
 #include "bevelpanel.h"
 #include "centerform.h"
@@ -18,6 +17,7 @@
 #include "shape.h"
 #include "storageerror.h"
 #include "textlabel.h"
+#include "wording.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -260,6 +260,9 @@ private slots:
         QTest::newRow("more writes than turns")
             << "1 1 2 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 3 3 5 2 6 2 2 W 3"
             << "a seat has had 1 turns before round 2, not 2";
+        QTest::newRow("nothing left in the make-up round")
+            << "1 3 6 9 12 15 18 20 0 25 30 0 50 22 3 3 5 2 6 0 14 W 12"
+            << "no category was left unwritten, so the seat has no turn in round 14";
         QTest::newRow("hold without a throw") << open + "3 3 5 2 6 0 1 H 1"
                                               << "a hold with no";
         QTest::newRow("positions out of order") << open + "3 3 5 2 6 2 1 H 2,1"

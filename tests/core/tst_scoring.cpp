@@ -109,8 +109,62 @@ private slots:
         game.Sheets[1].Category(Category::Quobble) = cell;
         QCOMPARE(game.CategoryValue(Category::Quobble), value);
         QCOMPARE(game.CategoryOpen(Category::Quobble), open);
+        const bool keeps = WriteKeepsFifty(Category::Quobble, cell, game.Counts());
         QCOMPARE(game.PlaceScore(1, Category::Quobble), accepted);
         QCOMPARE(game.Sheets[1].Category(Category::Quobble), after);
+        // Only a taken write that leaves the cell as it was keeps the 50.
+        QCOMPARE(keeps, accepted && after == cell);
+    }
+
+    // Whether a seat with the sheet can be at the start of a turn of the round: every write
+    // took a turn and a 150 one more, and something must be left to write.
+    void turnStanding_data() {
+        QTest::addColumn<QString>("cells");
+        QTest::addColumn<int>("round");
+        QTest::addColumn<int>("turns");
+        QTest::addColumn<int>("standing");
+        const int plays = int(TurnStanding::Plays);
+        const int nothing = int(TurnStanding::NothingLeft);
+        const int tooMany = int(TurnStanding::TooManyTurns);
+        QTest::newRow("an empty sheet")
+            << "-1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1" << 1 << 0 << plays;
+        QTest::newRow("a write a round")
+            << "3 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1" << 2 << 1 << plays;
+        QTest::newRow("a write more than the rounds")
+            << "3 6 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1" << 2 << 2 << tooMany;
+        QTest::newRow("the 150 took a turn of its own")
+            << "-1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 150 -1" << 2 << 2 << tooMany;
+        QTest::newRow("the 150 a round later")
+            << "-1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 150 -1" << 3 << 2 << plays;
+        QTest::newRow("a kept 50 leaves no trace")
+            << "-1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 50 -1" << 6 << 1 << plays;
+        QTest::newRow("one left in the make-up round")
+            << "3 6 9 12 15 18 20 0 25 30 0 150 -1" << LastRound << 13 << plays;
+        QTest::newRow("all written, a 50, make-up round")
+            << "3 6 9 12 15 18 20 0 25 30 0 50 22" << LastRound << 13 << nothing;
+        // Nothing left is the first reason, even where the turns are too many as well.
+        QTest::newRow("all written, a 150, round 12")
+            << "3 6 9 12 15 18 20 0 25 30 0 150 22" << 12 << 14 << nothing;
+        QTest::newRow("whichever round, one left")
+            << "3 6 9 12 15 18 20 0 25 30 0 150 -1" << 0 << 13 << plays;
+        QTest::newRow("whichever round, all written")
+            << "3 6 9 12 15 18 20 0 25 30 0 0 22" << 0 << 13 << nothing;
+    }
+    void turnStanding() {
+        QFETCH(QString, cells);
+        QFETCH(int, round);
+        QFETCH(int, turns);
+        QFETCH(int, standing);
+        TScoreSheet sheet;
+        const QStringList numbers = cells.split(QLatin1Char(' '));
+        for (int c = 1; c <= CategoryCount; ++c)
+            sheet.Category(c) = numbers[c - 1].toInt();
+        const CategoryCells read = CategoryCellsOf(sheet);
+        for (int c = 1; c <= CategoryCount; ++c)
+            QCOMPARE(read[std::size_t(c)], sheet.Category(c));
+        QCOMPARE(TurnsTaken(read), turns);
+        QCOMPARE(HasCategoryLeft(read), numbers.contains(QStringLiteral("-1")));
+        QCOMPARE(int(StandingIn(read, round)), standing);
     }
 
     void placeScoreWritesTotalsAndShows() {

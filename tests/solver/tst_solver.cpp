@@ -4,6 +4,7 @@
 #include "perfectplayer.h"
 #include "random.h"
 #include "scoring.h"
+#include "sheetrules.h"
 #include "turnkernel.h"
 
 #include <QDir>
@@ -346,6 +347,90 @@ private slots:
                             }
                         }
         QCOMPARE(checked, 252 * CategoryCount);
+    }
+
+    // The solver's copy of the sheet's rules against the game's: every Quobble cell, with the
+    // other categories all open, all written, or one left (Chance; the sixes, with the bonus
+    // in reach), in round 13 and in the make-up round 14, for all 252 throws.
+    void sheetRulesAreTheGames_data() {
+        QTest::addColumn<QString>("cells"); // the Quobble cell is the row's own
+        QTest::addColumn<int>("quobble");
+        QTest::addColumn<int>("round");
+        const std::pair<const char*, const char*> others[] = {
+            {"all open", "-1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 Q -1"},
+            {"all written", "3 6 9 12 15 18 20 0 25 30 0 Q 22"},
+            {"chance left", "3 6 9 12 15 18 20 0 25 30 0 Q -1"},
+            {"sixes left", "3 6 9 12 15 -1 20 0 25 30 0 Q 22"},
+        };
+        for (const int quobble : {-1, 0, QuobblePoints, SecondQuobblePoints})
+            for (const auto& [name, cells] : others)
+                for (const int round : {13, LastRound})
+                    QTest::addRow("quobble %d, %s, round %d", quobble, name, round)
+                        << QString::fromLatin1(cells).replace('Q', QString::number(quobble))
+                        << quobble << round;
+    }
+    void sheetRulesAreTheGames() {
+        QFETCH(QString, cells);
+        QFETCH(int, quobble);
+        QFETCH(int, round);
+        SeatSituation s = Situation(qPrintable(cells), round);
+        s.ThrowsLeft = 0;
+        const TScoreSheet sheet = SheetOf(s.Cells);
+        const bool left = HasCategoryLeft(s.Cells);
+        QCOMPARE(quobble_solver::HasCategoryLeft(s.Cells), left);
+        QCOMPARE(StandingIn(s.Cells, round) == TurnStanding::NothingLeft, !left);
+        // The seat's last turn, where a write is worth just the points it leaves: the make-up
+        // round (a Quobble cell never written cannot be in it), or one category left beside
+        // a closed Quobble cell.
+        const int unwritten = int(std::count(s.Cells.begin() + 1, s.Cells.end(), -1));
+        const bool lastTurn = (round == LastRound && quobble != -1) ||
+                              (unwritten == 1 && (quobble == 0 || quobble == SecondQuobblePoints));
+        int throws = 0;
+        for (int a = 1; a <= 6; ++a)
+            for (int b = a; b <= 6; ++b)
+                for (int c = b; c <= 6; ++c)
+                    for (int d = c; d <= 6; ++d)
+                        for (int e = d; e <= 6; ++e) {
+                            ++throws;
+                            s.Dice = {0, a, b, c, d, e};
+                            TDice dice;
+                            for (int k = 1; k <= DiceCount; ++k)
+                                dice[k].Value = s.Dice[std::size_t(k)];
+                            const FaceCounts counts = FaceCounts::Of(dice);
+                            const quobble_solver::QuobbleWrite write =
+                                quobble_solver::WriteQuobble(quobble, a == e);
+                            QCOMPARE(write.Taken, CellTakesWrite(Category::Quobble, quobble));
+                            if (write.Taken) {
+                                QCOMPARE(write.Cell,
+                                         WrittenValue(Category::Quobble, counts, sheet));
+                                QCOMPARE(write.Gain, write.Cell - std::max(quobble, 0));
+                                QCOMPARE(WriteKeepsFifty(Category::Quobble, quobble, counts),
+                                         write.Cell == quobble);
+                            }
+
+                            // The table offers exactly the writes the game takes.
+                            const std::vector<PerfectMove> moves = play->Moves(s);
+                            QCOMPARE(moves.empty(), !left);
+                            QList<int> offered;
+                            for (const PerfectMove& move : moves) {
+                                offered << move.Category;
+                                if (!lastTurn)
+                                    continue;
+                                TScoreSheet after = sheet;
+                                after.Category(move.Category) =
+                                    WrittenValue(move.Category, counts, sheet);
+                                CalcTotals(after);
+                                QCOMPARE(move.Expected, double(after[Cell::Points]));
+                            }
+                            std::sort(offered.begin(), offered.end());
+                            QList<int> taken;
+                            for (int category = 1; category <= CategoryCount; ++category)
+                                if (left &&
+                                    CellTakesWrite(category, s.Cells[std::size_t(category)]))
+                                    taken << category;
+                            QCOMPARE(offered, taken);
+                        }
+        QCOMPARE(throws, 252);
     }
 
     // The moves a situation offers: one first throw, only writes after the last throw, one

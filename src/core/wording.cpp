@@ -1,0 +1,116 @@
+#include "wording.h"
+
+#include "scoring.h"
+
+#include <QStringList>
+
+namespace {
+
+// The row captions of the categories, as the score sheet shows them.
+const char* const CategoryNames[CategoryCount + 1] = {
+    "",        "1er",         "2er",         "3er",        "4er",           "5er",
+    "6er",     "Dreierpasch", "Viererpasch", "Full-House", "kleine Straße", "große Straße",
+    "Quobble", "Chance",
+};
+
+// A turn that keeps the Quobble cell at 50 closes nothing.
+QString NoEntry() {
+    return QStringLiteral("Zug ohne Eintrag");
+}
+QString StaysAtFifty() {
+    return QStringLiteral("bleibt bei %1 Punkten").arg(QuobblePoints);
+}
+
+} // namespace
+
+QString CategoryCaption(int category) {
+    return category >= 1 && category <= CategoryCount ? QString::fromUtf8(CategoryNames[category])
+                                                      : QString();
+}
+
+QString CellCaption(int cell) {
+    if (IsCategoryCell(cell))
+        return CategoryCaption(CategoryOfCell(cell));
+    switch (cell) {
+    case Cell::Bonus:
+        return QStringLiteral("Bonus");
+    case Cell::Points:
+        return QStringLiteral("Punkte");
+    default:
+        return QStringLiteral("gesamt");
+    }
+}
+
+QString Points(double value, int decimals) {
+    return QString::number(value, 'f', decimals).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+QString PointsWord(int points) {
+    return points == 1 ? QStringLiteral("1 Punkt") : QStringLiteral("%1 Punkte").arg(points);
+}
+
+QString FaceList(const DiceFaces& faces, unsigned positions) {
+    QStringList list;
+    for (int k = 1; k <= DiceCount; ++k)
+        if ((positions >> k) & 1u)
+            list << QString::number(faces[std::size_t(k)]);
+    return list.join(QStringLiteral(", "));
+}
+
+QString FirstThrowWords() {
+    return QStringLiteral("würfeln");
+}
+
+QString HoldWords(const QString& keptFaces) {
+    return keptFaces.isEmpty() ? QStringLiteral("alle neu würfeln")
+                               : keptFaces + QStringLiteral(" halten");
+}
+
+QString HoldAndThrowWords(const QString& keptFaces, const QString& releasedFaces) {
+    const QString release =
+        releasedFaces.isEmpty() ? QString() : releasedFaces + QStringLiteral(" freigeben");
+    if (keptFaces.isEmpty())
+        return release.isEmpty() ? QStringLiteral("alle Würfel neu würfeln")
+                                 : release + QStringLiteral(" und alle Würfel neu würfeln");
+    return keptFaces + QStringLiteral(" halten") +
+           (release.isEmpty() ? QString() : QStringLiteral(", ") + release) +
+           QStringLiteral(" und würfeln");
+}
+
+QString WriteWords(int category) {
+    return CategoryCaption(category) + QStringLiteral(" eintragen");
+}
+
+QString WriteWords(int category, int written, bool keepsFifty) {
+    return WriteWords(category) + QStringLiteral(" (") +
+           (keepsFifty ? StaysAtFifty() : PointsWord(written)) + QLatin1Char(')');
+}
+
+QString WrittenWords(int category, int written) {
+    return CategoryCaption(category) + QStringLiteral(" (") + PointsWord(written) +
+           QLatin1Char(')');
+}
+
+QString PreviewWords(int value, bool keepsFifty) {
+    if (keepsFifty)
+        return NoEntry() + QStringLiteral(" – ") + StaysAtFifty();
+    return QStringLiteral("Jetzt eintragen: ") + PointsWord(value);
+}
+
+QString CellNowWords(int value, bool keepsFifty) {
+    return QStringLiteral(", jetzt ") + (keepsFifty ? NoEntry() : PointsWord(value));
+}
+
+QString WriteAnnouncement(const QString& name, int cell, int written) {
+    return QStringLiteral("%1 trägt %2 ein: %3").arg(name, CellCaption(cell), PointsWord(written));
+}
+
+QString KeptFiftyAnnouncement(const QString& name) {
+    return name + QStringLiteral(": ") + NoEntry() + QStringLiteral(", ") +
+           CategoryCaption(Category::Quobble) + QLatin1Char(' ') + StaysAtFifty();
+}
+
+QString HoldAnnouncement(const QString& name, const QString& heldFaces) {
+    return heldFaces.isEmpty() ? QStringLiteral("%1 hält keinen Würfel").arg(name)
+                               : QStringLiteral("%1 hält %2").arg(name, heldFaces);
+}

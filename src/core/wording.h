@@ -1,0 +1,65 @@
+#pragma once
+
+#include "types.h"
+
+#include <QString>
+
+#include <array>
+
+// Every German wording of the rules in one place: the names of the categories and rows,
+// points, the faces of dice, and the moves as the advice, the review, the previews of the
+// score cells and the screen reader tell them. Whoever shows a move builds its text here,
+// so the same move reads the same everywhere.
+
+// --- Names and numbers ---
+
+// The row caption of category 1..13 as the score sheet shows it ("Full-House"); empty
+// outside 1..13.
+QString CategoryCaption(int category);
+// The row caption of a sheet cell 1..17: its category's, or "gesamt", "Bonus", "Punkte".
+QString CellCaption(int cell);
+// Points with the given decimals and a decimal comma: "251,3".
+QString Points(double value, int decimals = 1);
+// "1 Punkt", "12 Punkte".
+QString PointsWord(int points);
+
+// The faces of the dice at the positions (bit k for die k), left to right: "6, 6, 2";
+// empty for none. `faces` is [1..5].
+using DiceFaces = std::array<int, DiceCount + 1>;
+QString FaceList(const DiceFaces& faces, unsigned positions);
+// Every position 1..5 as bits, for FaceList.
+constexpr unsigned AllDice = ((1u << (DiceCount + 1)) - 1) & ~1u;
+
+// --- Moves ---
+
+// The turn's first throw: "würfeln".
+QString FirstThrowWords();
+// A hold named by the faces kept: "5, 5 halten", or "alle neu würfeln" for none.
+QString HoldWords(const QString& keptFaces);
+// A hold as the advice gives it, with the dice held now that it frees: "6, 6 halten und
+// würfeln", "6, 6 halten, 3 freigeben und würfeln", "alle Würfel neu würfeln", "3
+// freigeben und alle Würfel neu würfeln".
+QString HoldAndThrowWords(const QString& keptFaces, const QString& releasedFaces);
+// A write named by its category: "Full-House eintragen".
+QString WriteWords(int category);
+// A write with what its cell then holds: "Full-House eintragen (25 Punkte)"; a write that
+// keeps a Quobble cell at 50: "Quobble eintragen (bleibt bei 50 Punkten)".
+QString WriteWords(int category, int written, bool keepsFifty);
+// A write as the review lists it: "3er (6 Punkte)".
+QString WrittenWords(int category, int written);
+
+// --- The score cells: their previews and what the screen reader says of them ---
+
+// What a click on a cell would do now: "Jetzt eintragen: 6 Punkte", or "Zug ohne Eintrag
+// – bleibt bei 50 Punkten" for a Quobble cell at 50 that would keep it.
+QString PreviewWords(int value, bool keepsFifty);
+// Appended to a cell's name while a click would write it: ", jetzt 6 Punkte", or ", jetzt
+// Zug ohne Eintrag".
+QString CellNowWords(int value, bool keepsFifty);
+// A write at the table: "Anna trägt Full-House ein: 25 Punkte".
+QString WriteAnnouncement(const QString& name, int cell, int written);
+// A write that kept the Quobble cell at 50: "Anna: Zug ohne Eintrag, Quobble bleibt bei 50
+// Punkten".
+QString KeptFiftyAnnouncement(const QString& name);
+// A hold at the table: "Anna hält 6, 6", "Anna hält keinen Würfel".
+QString HoldAnnouncement(const QString& name, const QString& heldFaces);

@@ -1,0 +1,77 @@
+#include "scoring.h"
+#include "wording.h"
+
+#include <QTest>
+
+// The German texts of categories, points, faces and moves, as every part of the game shows
+// them.
+class tst_Wording : public QObject {
+    Q_OBJECT
+
+private slots:
+    void texts_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        const DiceFaces faces{0, 6, 6, 2, 5, 6};
+        const unsigned sixes = (1u << 1) | (1u << 2) | (1u << 5);
+
+        QTest::newRow("category") << CategoryCaption(Category::SmallStreet) << "kleine Straße";
+        QTest::newRow("no category") << CategoryCaption(CategoryCount + 1) << "";
+        QTest::newRow("category row") << CellCaption(Cell::FullHouse) << "Full-House";
+        QTest::newRow("lower total row") << CellCaption(Cell::AllB) << "gesamt";
+        QTest::newRow("bonus row") << CellCaption(Cell::Bonus) << "Bonus";
+        QTest::newRow("points row") << CellCaption(Cell::Points) << "Punkte";
+        QTest::newRow("one point") << PointsWord(1) << "1 Punkt";
+        QTest::newRow("no points") << PointsWord(0) << "0 Punkte";
+        QTest::newRow("decimal comma") << Points(251.27) << "251,3";
+        QTest::newRow("two decimals") << Points(3.14159, 2) << "3,14";
+        QTest::newRow("faces at positions") << FaceList(faces, sixes) << "6, 6, 6";
+        QTest::newRow("all faces") << FaceList(faces, AllDice) << "6, 6, 2, 5, 6";
+        QTest::newRow("no faces") << FaceList(faces, 0) << "";
+
+        QTest::newRow("first throw") << FirstThrowWords() << "würfeln";
+        QTest::newRow("hold") << HoldWords("5, 5") << "5, 5 halten";
+        QTest::newRow("hold nothing") << HoldWords("") << "alle neu würfeln";
+        QTest::newRow("advice hold") << HoldAndThrowWords("6, 6", "") << "6, 6 halten und würfeln";
+        QTest::newRow("advice hold, one freed")
+            << HoldAndThrowWords("6, 6", "3") << "6, 6 halten, 3 freigeben und würfeln";
+        QTest::newRow("advice throw all") << HoldAndThrowWords("", "") << "alle Würfel neu würfeln";
+        QTest::newRow("advice throw all, two freed")
+            << HoldAndThrowWords("", "3, 4") << "3, 4 freigeben und alle Würfel neu würfeln";
+        QTest::newRow("write") << WriteWords(Category::FullHouse) << "Full-House eintragen";
+        QTest::newRow("write with points")
+            << WriteWords(Category::FullHouse, 25, false) << "Full-House eintragen (25 Punkte)";
+        QTest::newRow("write one point")
+            << WriteWords(Category::One, 1, false) << "1er eintragen (1 Punkt)";
+        QTest::newRow("write that keeps the 50")
+            << WriteWords(Category::Quobble, QuobblePoints, true)
+            << "Quobble eintragen (bleibt bei 50 Punkten)";
+        QTest::newRow("written, as reviewed")
+            << WrittenWords(Category::Three, 6) << "3er (6 Punkte)";
+
+        QTest::newRow("preview") << PreviewWords(6, false) << "Jetzt eintragen: 6 Punkte";
+        QTest::newRow("preview keeping the 50")
+            << PreviewWords(QuobblePoints, true) << "Zug ohne Eintrag – bleibt bei 50 Punkten";
+        QTest::newRow("cell now") << CellNowWords(0, false) << ", jetzt 0 Punkte";
+        QTest::newRow("cell now keeping the 50")
+            << CellNowWords(0, true) << ", jetzt Zug ohne Eintrag";
+        QTest::newRow("write told") << WriteAnnouncement("Anna", Cell::FullHouse, 25)
+                                    << "Anna trägt Full-House ein: 25 Punkte";
+        QTest::newRow("kept 50 told") << KeptFiftyAnnouncement("Anna")
+                                      << "Anna: Zug ohne Eintrag, Quobble bleibt bei 50 Punkten";
+        QTest::newRow("hold told") << HoldAnnouncement("Anna", "6, 6") << "Anna hält 6, 6";
+        QTest::newRow("no hold told") << HoldAnnouncement("Anna", "") << "Anna hält keinen Würfel";
+        // A name is never read as a placeholder.
+        QTest::newRow("name with %1") << HoldAnnouncement("A%1", "6") << "A%1 hält 6";
+        QTest::newRow("name with %2 in a write")
+            << WriteAnnouncement("A%2", Cell::Chance, 1) << "A%2 trägt Chance ein: 1 Punkt";
+    }
+    void texts() {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(text, expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_Wording)
+#include "tst_wording.moc"
