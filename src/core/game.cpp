@@ -326,13 +326,13 @@ void Game::NextPlayer() {
             return;
         }
     }
-    // In the make-up round only seats with a never-written category play. The test runs on
-    // blank dice, so a Quobble cell at 50 does not count as open. A skipped seat changes
-    // nothing on the screen: the table keeps showing the last turn played.
+    // In the make-up round only seats with a never-written category play (a Quobble cell
+    // at 50 is written). A skipped seat changes nothing on the screen: the table keeps
+    // showing the last turn played, though no die is left in play.
     if (Round == LastRound) {
         for (int k = 1; k <= DiceCount; ++k)
             Dice[k] = {};
-        if (!AnyCategoryOpen()) {
+        if (!HasCategoryLeft(CategoryCellsOf(Sheets[CurrPlayer]))) {
             NextPlayer();
             return;
         }
