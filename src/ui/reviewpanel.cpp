@@ -180,13 +180,13 @@ void ReviewPanel::Continue() {
         [text = recordText_, adviser](QString& note) {
             try {
                 return ReviewOf(text, *adviser);
-            } catch (const PerfectPlay::ReadFailure& failure) {
-                note = QString::fromStdString(failure.Fault().Text);
+            } catch (const PerfectPlay::ReadFailure&) {
+                note = QStringLiteral("stored table left"); // the source knows why
                 return QString();
             }
         },
-        [this](const QString& review, const QString& failure) {
-            if (failure.isEmpty())
+        [this](const QString& review, const QString& left) {
+            if (left.isEmpty())
                 Show(review);
             else
                 Continue();

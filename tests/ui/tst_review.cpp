@@ -170,7 +170,7 @@ private slots:
                     ++storedAsked;
                     TableFault changed;
                     changed.What = TableFault::Kind::Changed;
-                    changed.Text = "written over";
+                    // No text: the panel takes the cause from the source, not from the failure.
                     throw PerfectPlay::ReadFailure(changed);
                 },
                 0);
