@@ -3,6 +3,8 @@
 #include "perfectplayer.h"
 #include "review.h"
 
+#include <cerrno>
+
 namespace {
 
 // The table keeps its values in single precision: moves this close are worth the same.
@@ -122,4 +124,54 @@ QString LastDecisionText(const ReviewedDecision& reviewed) {
 
 QString AdviceNotReadyText() {
     return QStringLiteral("Bester Zug wird berechnet …");
+}
+
+QString AdviceNotReadyText(const TableFault& fault) {
+    const QString why = StoredTableUnusedText(fault);
+    return why.isEmpty() ? AdviceNotReadyText() : AdviceNotReadyText() + QLatin1Char('\n') + why;
+}
+
+QString StoredTableUnusedText(const TableFault& fault) {
+    const QString why = TableFaultText(fault);
+    if (why.isEmpty())
+        return QString();
+    return QStringLiteral("Die gespeicherte Tabelle des besten Spiels ist nicht verwendbar: ") +
+           why + QLatin1Char('.');
+}
+
+QString TableFaultText(const TableFault& fault) {
+    using Kind = TableFault::Kind;
+    switch (fault.What) {
+    case Kind::None:
+        return QString();
+    case Kind::CannotOpen:
+        if (fault.SystemCode == ENOENT)
+            return QStringLiteral("Die Datei fehlt");
+        if (fault.SystemCode == EACCES || fault.SystemCode == EPERM)
+            return QStringLiteral("Der Zugriff auf die Datei ist verwehrt");
+        return QStringLiteral("Die Datei lässt sich nicht öffnen");
+    case Kind::NotAFile:
+        return QStringLiteral("Sie ist keine gewöhnliche Datei");
+    case Kind::Truncated:
+        return QStringLiteral("Die Datei ist zu kurz");
+    case Kind::TooLong:
+        return QStringLiteral("Die Datei ist zu lang");
+    case Kind::Foreign:
+        return QStringLiteral("Die Datei ist keine solche Tabelle");
+    case Kind::OtherVersion:
+        return QStringLiteral("Sie gehört zu einer anderen Version des Spiels");
+    case Kind::OtherRules:
+        return QStringLiteral("Sie gilt für andere Regeln");
+    case Kind::Damaged:
+        return QStringLiteral("Die Datei ist beschädigt");
+    case Kind::CannotRead:
+        return QStringLiteral("Die Datei lässt sich nicht lesen");
+    case Kind::Changed:
+        return QStringLiteral("Die Datei wurde während des Spiels verändert");
+    case Kind::Implausible:
+        return QStringLiteral("Sie enthält einen Wert außerhalb des Möglichen");
+    case Kind::Other:
+        break;
+    }
+    return QStringLiteral("Sie lässt sich nicht laden");
 }

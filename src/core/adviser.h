@@ -69,3 +69,14 @@ QString AdviceText(const Advice& advice, const Game& game);
 QString LastDecisionText(const ReviewedDecision& reviewed);
 // What the player reads while the table is still being computed.
 QString AdviceNotReadyText();
+// The same when the table is computed because the stored one could not be used: the line
+// above and, on a line of its own, why: "Die gespeicherte Tabelle des besten Spiels ist
+// nicht verwendbar: Die Datei wurde während des Spiels verändert." Only the line above for
+// a fault of kind None.
+QString AdviceNotReadyText(const TableFault& fault);
+// "Die gespeicherte Tabelle des besten Spiels ist nicht verwendbar: " and why, as a
+// sentence; empty for kind None.
+QString StoredTableUnusedText(const TableFault& fault);
+// Why a stored table is not used, as a short German sentence without its full stop ("Die
+// Datei fehlt"); empty for kind None.
+QString TableFaultText(const TableFault& fault);

@@ -1,6 +1,7 @@
 #include "perfectplay.h"
 
 #include "sheetrules.h"
+#include "tablefile.h"
 #include "turnkernel.h"
 
 #include <algorithm>
@@ -261,16 +262,19 @@ struct Work {
     int Width = 0;
 };
 
-// pread until `size` bytes are read or the file ends: the bytes read, or -1.
-ssize_t ReadAt(int fd, void* into, std::size_t size, std::size_t at) {
+// pread until `size` bytes are read or the file ends: the bytes read, or -1 with the
+// failing pread's errno in `code`.
+ssize_t ReadAt(int fd, void* into, std::size_t size, std::size_t at, int& code) {
     std::size_t done = 0;
     while (done < size) {
         const ssize_t got =
             pread(fd, static_cast<char*>(into) + done, size - done, off_t(at + done));
         if (got < 0 && errno == EINTR)
             continue;
-        if (got < 0)
+        if (got < 0) {
+            code = errno;
             return -1;
+        }
         if (got == 0)
             break;
         done += std::size_t(got);
@@ -278,8 +282,44 @@ ssize_t ReadAt(int fd, void* into, std::size_t size, std::size_t at) {
     return ssize_t(done);
 }
 
-std::string SystemError(const char* what, const std::string& path) {
-    return std::string(what) + " " + path + ": " + std::strerror(errno);
+// `code` is the errno of the call that failed, taken right after it: anything in between
+// may set errno again.
+std::string SystemError(const char* what, const std::string& path, int code) {
+    return std::string(what) + " " + path + ": " + std::strerror(code);
+}
+
+TableFault FaultOf(TableFault::Kind kind, std::string text, int code = 0) {
+    TableFault fault;
+    fault.What = kind;
+    fault.SystemCode = code;
+    fault.Text = std::move(text);
+    return fault;
+}
+
+// The most a seat can still add from a turn start, the bonus aside: every open category at
+// its best (five sixes in the sixes, 30 in the pasches and the Chance, 25, 30, 40), and
+// from the Quobble cell a 150 (open), the 100 that a 150 adds to a 50, or nothing (closed).
+// The standard rules add 100 for every further five of a kind instead. A cheap bound that
+// every value of perfect play keeps, not an estimate.
+int MostFromCategories(int open) {
+    static const int Best[OtherCount] = {5, 10, 15, 20, 25, 30, 30, 30, 25, 30, 40, 30};
+    int most = 0;
+    for (int bit = 0; bit < OtherCount; ++bit)
+        if (open & (1 << bit))
+            most += Best[bit];
+    return most;
+}
+int MostFromQuobble(int open, QuobbleCell cell, bool standard) {
+    const int further = standard ? 100 * PopCount(open) : 0;
+    switch (cell) {
+    case QuobbleCell::Open:
+        return standard ? 50 + further : 150;
+    case QuobbleCell::Fifty:
+        return standard ? further : 100;
+    case QuobbleCell::Closed:
+        break;
+    }
+    return 0;
 }
 
 } // namespace
@@ -287,9 +327,38 @@ std::string SystemError(const char* what, const std::string& path) {
 struct PerfectPlay::StoredFile {
     int Descriptor = -1;
     std::string Path;
+    struct stat Checked {}; // the file as the whole check found it
+
     ~StoredFile() {
         if (Descriptor >= 0)
             close(Descriptor);
+    }
+
+    // Throws ReadFailure unless the open file is still the one that was checked. Writing
+    // into a file moves its modification and change times on (to the kernel's clock tick),
+    // cutting it short changes its size, and the change time cannot be set back by anyone:
+    // a file written over in place shows here from the first write on, even one whose
+    // modification time was put back. A new file renamed over the path (as an installer
+    // does) unlinks the open one, which changes its change time and its count of links but
+    // none of its bytes: the table is read on from that.
+    void ThrowUnlessUnchanged() const {
+        struct stat now {};
+        if (fstat(Descriptor, &now) != 0) {
+            const int code = errno;
+            throw ReadFailure(FaultOf(TableFault::Kind::CannotRead,
+                                      SystemError("cannot look at", Path, code), code));
+        }
+        const auto same = [](const timespec& a, const timespec& b) {
+            return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+        };
+        if (now.st_dev == Checked.st_dev && now.st_ino == Checked.st_ino &&
+            now.st_size == Checked.st_size && same(now.st_mtim, Checked.st_mtim) &&
+            (same(now.st_ctim, Checked.st_ctim) || now.st_nlink != Checked.st_nlink))
+            return;
+        throw ReadFailure(FaultOf(TableFault::Kind::Changed,
+                                  Path + " was changed after it was checked (" +
+                                      std::to_string(now.st_size) + " bytes, " +
+                                      std::to_string(Checked.st_size) + " when checked)"));
     }
 };
 
@@ -326,12 +395,39 @@ struct PerfectPlay::Solver {
         // A stored table: the values of one turn start, read into a buffer that holds until
         // the next call on this thread (every caller uses them at once).
         static thread_local float read[Totals];
-        const std::size_t bytes = std::size_t(T.LanesOf[open]) * sizeof(float);
-        if (ReadAt(Play.stored_->Descriptor, read, bytes, HeaderBytes + at * sizeof(float)) !=
-            ssize_t(bytes)) {
-            // The file changed under the game after it was checked: no answer is better
-            // than a wrong one.
-            throw ReadFailure(SystemError("cannot read any more", Play.stored_->Path));
+        const StoredFile& file = *Play.stored_;
+        const int lanes = T.LanesOf[open];
+        const std::size_t bytes = std::size_t(lanes) * sizeof(float);
+        int code = 0;
+        const ssize_t got =
+            ReadAt(file.Descriptor, read, bytes, HeaderBytes + at * sizeof(float), code);
+        if (got < 0)
+            throw ReadFailure(FaultOf(TableFault::Kind::CannotRead,
+                                      SystemError("cannot read", file.Path, code), code));
+        if (got != ssize_t(bytes)) {
+            // It ends early: cut short under the game after it was checked, which fstat
+            // names; should it not, the short read itself is the cause.
+            file.ThrowUnlessUnchanged();
+            throw ReadFailure(FaultOf(TableFault::Kind::Changed,
+                                      file.Path + " ended early: " + std::to_string(got) + " of " +
+                                          std::to_string(bytes) + " bytes read at value " +
+                                          std::to_string(at)));
+        }
+        // Every value an expected rest of the seat: none below 0, none above the most the
+        // open categories can still give, the bonus only in a lane where it is still open.
+        // NaN fails both.
+        const Lanes& upper = T.LanesOfUpper[open & 63];
+        const float most = float(MostFromCategories(open) + MostFromQuobble(open, cell, Standard));
+        for (int i = 0; i < lanes; ++i) {
+            const float limit = i == upper.Settled ? most : most + float(UpperBonus);
+            if (read[i] >= 0.0f && read[i] <= limit)
+                continue;
+            // A file written over shows as that first: the values are not its own.
+            file.ThrowUnlessUnchanged();
+            throw ReadFailure(FaultOf(TableFault::Kind::Implausible,
+                                      file.Path + " holds " + std::to_string(read[i]) +
+                                          " at value " + std::to_string(at + std::size_t(i)) +
+                                          ", outside 0 to " + std::to_string(limit)));
         }
         return read;
     }
@@ -620,7 +716,18 @@ std::uint64_t HeaderSum(FileHeader header) {
     return sum.Sum();
 }
 
+static_assert(offsetof(FileHeader, Checksum) == StoredChecksumOffset, "the header's layout");
+
 } // namespace
+
+std::uint64_t quobble_solver::StoredChecksum(const unsigned char* file, std::size_t size) {
+    assert(size >= sizeof(FileHeader));
+    FileHeader header;
+    std::memcpy(&header, file, sizeof header);
+    Checksum sum(HeaderSum(header));
+    sum.Add(file + sizeof header, size - sizeof header);
+    return sum.Sum();
+}
 
 PerfectPlay::~PerfectPlay() = default;
 
@@ -644,19 +751,23 @@ bool PerfectPlay::Save(const std::string& path, std::string& error) const {
     const std::string temporary = path + ".part";
     std::FILE* file = std::fopen(temporary.c_str(), "wb");
     if (!file) {
-        error = SystemError("cannot create", temporary);
+        error = SystemError("cannot create", temporary, errno);
         return false;
     }
     bool written = std::fwrite(&header, sizeof header, 1, file) == 1 &&
                    std::fwrite(values_, 1, bytes, file) == bytes;
-    written = std::fclose(file) == 0 && written;
+    int code = written ? 0 : errno;
+    if (std::fclose(file) != 0 && written) {
+        written = false;
+        code = errno;
+    }
     if (!written) {
-        error = SystemError("cannot write", temporary);
+        error = SystemError("cannot write", temporary, code);
         std::remove(temporary.c_str());
         return false;
     }
     if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = SystemError("cannot rename to", path);
+        error = SystemError("cannot rename to", path, errno);
         std::remove(temporary.c_str());
         return false;
     }
@@ -665,6 +776,16 @@ bool PerfectPlay::Save(const std::string& path, std::string& error) const {
 
 std::unique_ptr<const PerfectPlay> PerfectPlay::Load(const std::string& path, Rules rules,
                                                      std::string& error) {
+    TableFault fault;
+    auto play = Load(path, rules, fault);
+    error = fault.Text;
+    return play;
+}
+
+std::unique_ptr<const PerfectPlay> PerfectPlay::Load(const std::string& path, Rules rules,
+                                                     TableFault& fault) {
+    using Kind = TableFault::Kind;
+    fault = TableFault{};
     std::unique_ptr<PerfectPlay> play(new PerfectPlay());
     play->rules_ = rules;
     play->kernel_ = WidestKernel();
@@ -675,47 +796,59 @@ std::unique_ptr<const PerfectPlay> PerfectPlay::Load(const std::string& path, Ru
     // Without waiting: a named pipe put there would block the open until someone writes.
     const int fd = file->Descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        error = SystemError("cannot open", path);
+        const int code = errno;
+        fault = FaultOf(Kind::CannotOpen, SystemError("cannot open", path, code), code);
         return nullptr;
     }
-    struct stat info {};
+    struct stat& info = file->Checked;
     if (fstat(fd, &info) != 0) {
-        error = SystemError("cannot read", path);
+        const int code = errno;
+        fault = FaultOf(Kind::CannotRead, SystemError("cannot read", path, code), code);
         return nullptr;
     }
     if (!S_ISREG(info.st_mode)) {
-        error = path + " is not a regular file";
+        fault = FaultOf(Kind::NotAFile, path + " is not a regular file");
         return nullptr;
     }
     const std::size_t size = std::size_t(info.st_size);
     const std::size_t want = sizeof(FileHeader) + expected * sizeof(float);
     FileHeader header;
     if (size < sizeof header) {
-        error = path + " is truncated: " + std::to_string(size) + " bytes, not even a header";
+        fault = FaultOf(Kind::Truncated, path + " is truncated: " + std::to_string(size) +
+                                             " bytes, not even a header");
         return nullptr;
     }
-    if (ReadAt(fd, &header, sizeof header, 0) != ssize_t(sizeof header)) {
-        error = SystemError("cannot read", path);
+    int code = 0;
+    const ssize_t headerRead = ReadAt(fd, &header, sizeof header, 0, code);
+    if (headerRead < 0) {
+        fault = FaultOf(Kind::CannotRead, SystemError("cannot read", path, code), code);
+        return nullptr;
+    }
+    if (headerRead != ssize_t(sizeof header)) {
+        fault = FaultOf(Kind::Truncated, path + " is truncated: it ended within its header");
         return nullptr;
     }
     if (std::memcmp(header.Magic, FileMagic, sizeof FileMagic) != 0 ||
         header.ByteOrder != ByteOrderMark) {
-        error = path + " is not a table of perfect play for this machine";
+        fault = FaultOf(Kind::Foreign, path + " is not a table of perfect play for this machine");
         return nullptr;
     }
     if (header.Version != TableVersion) {
-        error = path + " was made for table version " + std::to_string(header.Version) +
-                ", this program reads version " + std::to_string(TableVersion);
+        fault = FaultOf(Kind::OtherVersion,
+                        path + " was made for table version " + std::to_string(header.Version) +
+                            ", this program reads version " + std::to_string(TableVersion));
         return nullptr;
     }
     if (header.RulesKind != RulesKindOf(rules) || header.ValueBytes != sizeof(float) ||
         header.ValueCount != expected) {
-        error = path + " holds a table for other rules";
+        fault = FaultOf(Kind::OtherRules, path + " holds a table for other rules");
         return nullptr;
     }
     if (size != want) {
-        error = path + (size < want ? " is truncated: " : " is too long: ") + std::to_string(size) +
-                " bytes where " + std::to_string(want) + " belong";
+        fault =
+            FaultOf(size < want ? Kind::Truncated : Kind::TooLong,
+                    path + (size < want ? " is truncated: " : " is too long: ") +
+                        std::to_string(size) + " bytes where " + std::to_string(want) + " belong");
         return nullptr;
     }
     // The whole file is checked once, through a small buffer: nothing of it stays in this
@@ -723,16 +856,28 @@ std::unique_ptr<const PerfectPlay> PerfectPlay::Load(const std::string& path, Ru
     Checksum sum(HeaderSum(header));
     std::vector<unsigned char> buffer(1 << 16);
     for (std::size_t at = sizeof header; at < size;) {
-        const ssize_t got = ReadAt(fd, buffer.data(), std::min(buffer.size(), size - at), at);
-        if (got <= 0) {
-            error = got == 0 ? path + " is truncated" : SystemError("cannot read", path);
+        const ssize_t got = ReadAt(fd, buffer.data(), std::min(buffer.size(), size - at), at, code);
+        if (got < 0) {
+            fault = FaultOf(Kind::CannotRead, SystemError("cannot read", path, code), code);
+            return nullptr;
+        }
+        if (got == 0) {
+            fault = FaultOf(Kind::Truncated, path + " is truncated: it ended at byte " +
+                                                 std::to_string(at) + " while it was checked");
             return nullptr;
         }
         sum.Add(buffer.data(), std::size_t(got));
         at += std::size_t(got);
     }
     if (sum.Sum() != header.Checksum) {
-        error = path + " is damaged: its checksum does not match";
+        fault = FaultOf(Kind::Damaged, path + " is damaged: its checksum does not match");
+        return nullptr;
+    }
+    // A change while it was checked is a change too: the values summed may be a mixture.
+    try {
+        file->ThrowUnlessUnchanged();
+    } catch (const ReadFailure& failure) {
+        fault = failure.Fault();
         return nullptr;
     }
     // From here on a move reads its few values where they lie.
@@ -743,7 +888,10 @@ std::unique_ptr<const PerfectPlay> PerfectPlay::Load(const std::string& path, Ru
 
 double PerfectPlay::NewSeatValue() const {
     const Solver solver{*this, TheTables(), rules_ == Rules::Standard};
-    return solver.Values(MaskCount - 1, QuobbleCell::Open, MostRounds)[0];
+    const double value = solver.Values(MaskCount - 1, QuobbleCell::Open, MostRounds)[0];
+    if (stored_)
+        stored_->ThrowUnlessUnchanged();
+    return value;
 }
 
 std::size_t PerfectPlay::MemoryBytes() const {
@@ -807,6 +955,10 @@ std::vector<PerfectMove> PerfectPlay::Moves(const SeatSituation& s) const {
         scratch = std::make_unique<Work>();
     Work& w = *scratch;
     solver.Prepare(g, w);
+    // Every value this request uses has been read now: they are the checked ones as long as
+    // the file is still the one that was checked. One fstat, a fraction of a microsecond.
+    if (stored_)
+        stored_->ThrowUnlessUnchanged();
     solver.Run(w, u, u + 1);
     const auto at = [&](const Real* rows, int row) {
         return double(rows[row * w.Width + u - w.Lane0]);
@@ -865,5 +1017,23 @@ std::vector<PerfectMove> PerfectPlay::Moves(const SeatSituation& s) const {
     std::stable_sort(moves.begin(), moves.end(), [](const PerfectMove& a, const PerfectMove& b) {
         return a.Expected > b.Expected;
     });
+    // No move is worth less than the points on the sheet or more than the sheet can still
+    // reach. Values read within their bounds keep this; it holds the answer itself too.
+    const bool bonusOpen = upper < Top && (g.Open & 63) != 0;
+    const double most = points + MostFromCategories(g.Open) +
+                        MostFromQuobble(g.Open, g.Cell, rules_ == Rules::Standard) +
+                        (bonusOpen ? UpperBonus : 0);
+    for (const PerfectMove& move : moves) {
+        if (move.Expected >= points && move.Expected <= most)
+            continue;
+        assert(stored_); // a table computed here keeps its bounds
+        if (!stored_)
+            break;
+        throw ReadFailure(FaultOf(TableFault::Kind::Implausible,
+                                  stored_->Path + " gives a move worth " +
+                                      std::to_string(move.Expected) + ", outside the " +
+                                      std::to_string(points) + " to " + std::to_string(most) +
+                                      " possible"));
+    }
     return moves;
 }

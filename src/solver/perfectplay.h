@@ -16,6 +16,29 @@ struct SeatSituation {
     int Round = 1;      // 1..13, 14 the make-up round
 };
 
+// Why a stored table is not used. The kind is what the program tells the player; the text
+// (English, with the file's path and the failing call's own error) goes to the log.
+struct TableFault {
+    enum class Kind {
+        None,
+        CannotOpen, // open failed (SystemCode says why)
+        NotAFile,   // a directory, a pipe, a device
+        Truncated,  // shorter than a table
+        TooLong,    // longer than a table
+        Foreign,    // not a table of perfect play for this machine
+        OtherVersion,
+        OtherRules,
+        Damaged,     // its checksum does not match
+        CannotRead,  // a read or fstat failed (SystemCode says why)
+        Changed,     // the file is no longer the one that was checked (size, times, inode)
+        Implausible, // a value outside what its situation allows
+        Other,       // anything else, such as memory that ran out
+    };
+    Kind What = Kind::None;
+    int SystemCode = 0; // the errno of the call that failed, for CannotOpen and CannotRead
+    std::string Text;
+};
+
 // One possible move and what it is worth under perfect play from here on.
 struct PerfectMove {
     enum Kind { Throw, HoldAndThrow, Write };
@@ -65,18 +88,32 @@ public:
     bool Save(const std::string& path, std::string& error) const;
     // A table written by Save, checked whole once and then read where a move needs it (a
     // few hundred bytes a move, from the file cache): the values take no memory of the
-    // process. Null with the cause in `error` when the file cannot be read, is not such a
+    // process. Null with the cause in `fault` when the file cannot be read, is not such a
     // table, was made by another version or for other rules, is truncated or its checksum
-    // does not match; a table that is returned gives exactly the values it was saved with.
+    // does not match; a table that is returned gives exactly the values it was saved with
+    // for as long as its file stays the one that was checked.
+    static std::unique_ptr<const PerfectPlay> Load(const std::string& path, Rules rules,
+                                                   TableFault& fault);
+    // The same with only the cause's text.
     static std::unique_ptr<const PerfectPlay> Load(const std::string& path, Rules rules,
                                                    std::string& error);
     // Whether the values are read from a file (Load) rather than held in memory.
     bool Stored() const { return stored_ != nullptr; }
-    // Thrown by Moves of a stored table when its file can no longer be read as it was
-    // checked (cut short under the game): no answer rather than a wrong one.
+    // Thrown by Moves and NewSeatValue of a stored table rather than give an answer that
+    // may be wrong: when its file is no longer the one that was checked (written over in
+    // place, cut short: its size, modification or change time or inode differ from the
+    // check's, looked at with one fstat a request), when a read of it fails, or when a value
+    // read lies outside what its situation allows (below 0 or above the most its open
+    // categories can still give).
     class ReadFailure : public std::runtime_error {
     public:
-        using std::runtime_error::runtime_error;
+        explicit ReadFailure(TableFault fault)
+            : std::runtime_error(fault.Text)
+            , fault_(std::move(fault)) {}
+        const TableFault& Fault() const { return fault_; }
+
+    private:
+        TableFault fault_;
     };
 
     ~PerfectPlay();

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
-#include <mutex>
 
 AdviceSource::~AdviceSource() {
     Wait();
@@ -16,26 +15,76 @@ AdviceSource::~AdviceSource() {
 const Adviser* AdviceSource::Request() {
     if (ready_.load(std::memory_order_acquire))
         return adviser_.get();
-    if (started_)
+    if (!started_) {
+        started_ = true;
+        if (load_) {
+            TableFault fault;
+            std::unique_ptr<const Adviser> loaded;
+            try {
+                loaded = load_(fault);
+            } catch (const std::exception& e) {
+                loaded.reset();
+                fault.What = TableFault::Kind::Other;
+                fault.SystemCode = 0;
+                fault.Text = e.what();
+            }
+            if (loaded) {
+                stored_ = Guarded(std::move(loaded));
+                return stored_.get();
+            }
+            Leave(fault);
+        }
+        Compute();
         return nullptr;
-    started_ = true;
-    if (load_) {
-        std::string error;
-        try {
-            adviser_ = load_(error);
-        } catch (const std::exception& e) {
-            adviser_.reset();
-            error = e.what();
-        }
-        if (adviser_) {
-            ready_.store(true, std::memory_order_release);
-            return adviser_.get();
-        }
-        // Once: only the first request gets here.
+    }
+    if (stored_ && !left_.load(std::memory_order_acquire))
+        return stored_.get();
+    if (!computing_)
+        Compute();
+    return nullptr;
+}
+
+TableFault AdviceSource::StoredTableFault() const {
+    const std::lock_guard<std::mutex> lock(faultLock_);
+    return fault_;
+}
+
+void AdviceSource::Leave(const TableFault& fault) {
+    const std::lock_guard<std::mutex> lock(faultLock_);
+    if (left_.load(std::memory_order_relaxed))
+        return;
+    fault_ = fault;
+    left_.store(true, std::memory_order_release);
+}
+
+std::unique_ptr<const Adviser> AdviceSource::Guarded(std::shared_ptr<const Adviser> stored) {
+    const std::size_t bytes = stored->MemoryBytes();
+    return std::make_unique<const Adviser>(
+        [this, stored](const SeatSituation& situation) {
+            // After its first failure the file is not read again: every answer from it
+            // might be wrong, and the computed table is on its way.
+            if (left_.load(std::memory_order_acquire))
+                throw PerfectPlay::ReadFailure(StoredTableFault());
+            try {
+                return stored->Moves(situation);
+            } catch (const PerfectPlay::ReadFailure& failure) {
+                Leave(failure.Fault());
+                throw;
+            }
+        },
+        bytes);
+}
+
+void AdviceSource::Compute() {
+    computing_ = true;
+    if (left_.load(std::memory_order_acquire)) {
+        const TableFault fault = StoredTableFault();
         std::fprintf(stderr,
-                     "quobble: the stored table of perfect play is not used (%s); "
-                     "the advice is computed instead\n",
-                     error.c_str());
+                     stored_ ? "quobble: the stored table of perfect play failed (%s); "
+                               "the advice is computed instead\n"
+                             : "quobble: the stored table of perfect play is not used (%s); "
+                               "the advice is computed instead\n",
+                     fault.Text.c_str());
         std::fflush(stderr);
     }
     thread_ = std::thread([this] {
@@ -50,7 +99,6 @@ const Adviser* AdviceSource::Request() {
         else
             failed_.store(true, std::memory_order_release);
     });
-    return nullptr;
 }
 
 void AdviceSource::Wait() {
@@ -63,60 +111,20 @@ QString AdviceSource::StoredTablePath() {
                            QStringLiteral("/../share/quobble/perfect-play.table"));
 }
 
-namespace {
-
-// The stored table's moves, and should its file fail under the game (cut short after it was
-// checked), the moves of a table computed there and then: a wait of a second or two once,
-// never a wrong answer. Asked from the GUI thread and the review's worker alike.
-class StoredMoves {
-public:
-    explicit StoredMoves(std::shared_ptr<const PerfectPlay> stored)
-        : stored_(std::move(stored)) {}
-
-    std::vector<PerfectMove> operator()(const SeatSituation& situation) {
-        {
-            const std::lock_guard<std::mutex> lock(mutex_);
-            if (!computed_) {
-                try {
-                    return stored_->Moves(situation);
-                } catch (const PerfectPlay::ReadFailure& failure) {
-                    std::fprintf(stderr,
-                                 "quobble: the stored table of perfect play failed (%s); "
-                                 "the advice is computed instead\n",
-                                 failure.what());
-                    std::fflush(stderr);
-                    computed_ =
-                        PerfectPlay::Build(PerfectPlay::Rules::Quobble,
-                                           int(std::max(1u, std::thread::hardware_concurrency())));
-                }
-            }
-        }
-        return computed_->Moves(situation);
-    }
-
-private:
-    std::shared_ptr<const PerfectPlay> stored_;
-    std::shared_ptr<const PerfectPlay> computed_; // set once, under the lock
-    std::mutex mutex_;
-};
-
-} // namespace
-
-std::unique_ptr<const Adviser> AdviceSource::Load(const QString& path, std::string& error) {
+std::unique_ptr<const Adviser> AdviceSource::Load(const QString& path, TableFault& fault) {
     std::shared_ptr<const PerfectPlay> table = PerfectPlay::Load(
-        QFile::encodeName(path).toStdString(), PerfectPlay::Rules::Quobble, error);
+        QFile::encodeName(path).toStdString(), PerfectPlay::Rules::Quobble, fault);
     if (!table)
         return nullptr;
     const std::size_t bytes = table->MemoryBytes();
-    auto moves = std::make_shared<StoredMoves>(std::move(table));
     return std::make_unique<const Adviser>(
-        [moves](const SeatSituation& situation) { return (*moves)(situation); }, bytes);
+        [table](const SeatSituation& situation) { return table->Moves(situation); }, bytes);
 }
 
 AdviceSource& AdviceSource::Shared() {
     // Without a stored table the computation takes every core there is.
     static AdviceSource source(
         [] { return Adviser::Build(int(std::max(1u, std::thread::hardware_concurrency()))); },
-        [](std::string& error) { return Load(StoredTablePath(), error); });
+        [](TableFault& fault) { return Load(StoredTablePath(), fault); });
     return source;
 }

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -14,13 +15,17 @@
 // table installed with the game, which takes a few milliseconds; when that fails (missing,
 // unreadable, damaged, from another version) the cause is written once to standard error
 // and the table is computed on a thread of its own, as a program without the file would.
-// A program whose players never ask reads and computes nothing and holds nothing. Asked on
-// the GUI thread only, and never waits there for the computation.
+// A stored table that fails later, under the game (its file written over or cut short, a
+// value outside the possible), is left the same way, once: the question that met the
+// failure gets PerfectPlay::ReadFailure, every later one the computed table. A program
+// whose players never ask reads and computes nothing and holds nothing. Asked on the GUI
+// thread only (its advisers may be asked anywhere), and never waits there for the
+// computation.
 class AdviceSource {
 public:
     using Builder = std::function<std::unique_ptr<const Adviser>()>;
     // Null with the cause in the argument when there is no stored table to use.
-    using Loader = std::function<std::unique_ptr<const Adviser>(std::string&)>;
+    using Loader = std::function<std::unique_ptr<const Adviser>(TableFault&)>;
 
     explicit AdviceSource(Builder build, Loader load = {})
         : build_(std::move(build))
@@ -32,8 +37,12 @@ public:
 
     // The adviser once it is ready. The first call reads the stored table and returns its
     // adviser; without one it starts the computation and returns null until that is done.
+    // Once the stored table's adviser has thrown ReadFailure the next call starts the
+    // computation the same way. An adviser returned stays valid as long as the source.
     const Adviser* Request();
     bool Started() const { return started_; }
+    // Why the stored table is not used: Kind::None while it is, or while none was tried.
+    TableFault StoredTableFault() const;
     // The computation ran out of memory or failed otherwise; there will be no advice.
     bool Failed() const { return failed_.load(std::memory_order_acquire); }
     // Blocks until a started computation is over. For tests and measurements, never the GUI.
@@ -45,14 +54,26 @@ public:
     // build tree as when installed.
     static QString StoredTablePath();
     // An adviser over the stored table at `path`; null with the cause when it cannot be used.
-    static std::unique_ptr<const Adviser> Load(const QString& path, std::string& error);
+    static std::unique_ptr<const Adviser> Load(const QString& path, TableFault& fault);
 
 private:
+    // The stored table's adviser, which leaves the table for good at its first failure.
+    std::unique_ptr<const Adviser> Guarded(std::shared_ptr<const Adviser> stored);
+    // Notes the first failure of the stored table; asked on any thread.
+    void Leave(const TableFault& fault);
+    // Says why the stored table is not used, once, and starts the computation.
+    void Compute();
+
     Builder build_;
     Loader load_;
     std::thread thread_;
+    std::unique_ptr<const Adviser> stored_;  // kept while the source lives, even once left
     std::unique_ptr<const Adviser> adviser_; // written by the thread before ready_ is set
     std::atomic<bool> ready_{false};
     std::atomic<bool> failed_{false};
+    std::atomic<bool> left_{false}; // the stored table failed; fault_ says why
+    mutable std::mutex faultLock_;
+    TableFault fault_;
     bool started_ = false;
+    bool computing_ = false;
 };

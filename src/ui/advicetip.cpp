@@ -84,11 +84,24 @@ const QColor ReleaseColour(Qt::white);
 
 QString AdviceTip::Text(unsigned& hold, unsigned& release) const {
     hold = release = 0;
-    const Adviser* adviser = source_->Request();
-    if (!adviser)
-        return source_->Failed() ? QStringLiteral("Bester Zug: kann nicht berechnet werden")
-                                 : AdviceNotReadyText();
-    const Advice advice = adviser->Best(game_);
+    // A stored table that fails under this question is left for the computed one: asked
+    // again, the source answers with that, or says it is on its way and why.
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        const Adviser* adviser = source_->Request();
+        if (!adviser)
+            break;
+        try {
+            return Text(*adviser, hold, release);
+        } catch (const PerfectPlay::ReadFailure&) {
+            hold = release = 0;
+        }
+    }
+    return source_->Failed() ? QStringLiteral("Bester Zug: kann nicht berechnet werden")
+                             : AdviceNotReadyText(source_->StoredTableFault());
+}
+
+QString AdviceTip::Text(const Adviser& adviser, unsigned& hold, unsigned& release) const {
+    const Advice advice = adviser.Best(game_);
     QString text = AdviceText(advice, game_);
     if (advice.Move.Action == TurnMove::Kind::HoldAndThrow) {
         for (int k = 1; k <= DiceCount; ++k) {
@@ -98,7 +111,7 @@ QString AdviceTip::Text(unsigned& hold, unsigned& release) const {
                 release |= 1u << k;
         }
     }
-    if (const auto last = adviser->LastDecision(game_)) {
+    if (const auto last = adviser.LastDecision(game_)) {
         const QString cost = LastDecisionText(*last);
         if (!cost.isEmpty())
             text += QLatin1Char('\n') + cost;
@@ -212,7 +225,7 @@ void AdviceTip::Follow() {
     const bool up = QToolTip::isVisible() && QToolTip::text() == tipText_;
     // The first request's answer, in place of "wird berechnet …", while the tip is up (it
     // goes when the pointer leaves the window) and the turn is still the one asked about.
-    if (up && shown_ == AdviceNotReadyText() && Adviser::CanAdvise(game_) &&
+    if (up && shown_.startsWith(AdviceNotReadyText()) && Adviser::CanAdvise(game_) &&
         (source_->Request() || source_->Failed())) {
         Show(shownAt_);
         return;

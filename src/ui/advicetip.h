@@ -8,13 +8,15 @@
 #include <array>
 
 class AdviceSource;
+class Adviser;
 class Game;
 class QWidget;
 
 // The best move on request: a right click anywhere on the game window during a person's
 // own turn shows it as a tooltip at the pointer, and as the window's accessible description
 // while the tooltip shows. "wird berechnet …" turns into the answer in place once the table
-// is ready, while the tip is still up. A hold advice marks the dice to hold and the held
+// is ready, while the tip is still up; when it is computed because the stored table could
+// not be used, the tip says why meanwhile. A hold advice marks the dice to hold and the held
 // dice to release on the tray while it shows; once the person has decided something this
 // turn or last, the tip also says what that cost. It changes nothing on the table, and
 // shows nothing during a computer's turn.
@@ -46,6 +48,8 @@ private:
     void Show(QPoint globalPos);
     // The tip's text for the game now; sets the marks' bits for a hold advice.
     QString Text(unsigned& hold, unsigned& release) const;
+    // The same from that adviser; throws its PerfectPlay::ReadFailure.
+    QString Text(const Adviser& adviser, unsigned& hold, unsigned& release) const;
     void Mark(unsigned hold, unsigned release);
     // Shows the tip where it reads with the dice and covers neither tray nor sheet.
     void ShowPlaced(QPoint globalPos);

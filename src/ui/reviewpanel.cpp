@@ -164,13 +164,31 @@ void ReviewPanel::RunOnWorker(std::function<QString(QString&)> work,
 void ReviewPanel::Continue() {
     const Adviser* adviser = source_->Request();
     if (!adviser) {
-        if (source_->Failed())
+        if (source_->Failed()) {
             Show(QStringLiteral("Die Analyse ist nicht möglich: Für die Tabelle des besten "
                                 "Spiels fehlt der Speicher."));
-        else
-            tableWait_.start();
+            return;
+        }
+        const QString why = StoredTableUnusedText(source_->StoredTableFault());
+        Show(why.isEmpty() ? Computing() : Computing() + QStringLiteral("\n\n") + why);
+        tableWait_.start();
         return;
     }
-    RunOnWorker([text = recordText_, adviser](QString&) { return ReviewOf(text, *adviser); },
-                [this](const QString& review, const QString&) { Show(review); });
+    // A stored table that fails under the review is left for the computed one, and the
+    // review starts again once that is ready.
+    RunOnWorker(
+        [text = recordText_, adviser](QString& note) {
+            try {
+                return ReviewOf(text, *adviser);
+            } catch (const PerfectPlay::ReadFailure&) {
+                note = QStringLiteral("stored table left"); // the source knows why
+                return QString();
+            }
+        },
+        [this](const QString& review, const QString& left) {
+            if (left.isEmpty())
+                Show(review);
+            else
+                Continue();
+        });
 }

@@ -5,6 +5,7 @@
 #include "game.h"
 #include "nullview.h"
 #include "perfectplay.h"
+#include "storedtable.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +13,9 @@
 #include <QTemporaryFile>
 #include <QTest>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 // The advice's table: read from the stored file at once, or, when that file cannot be used,
@@ -35,7 +38,7 @@ class tst_AdviceSource : public QObject {
         };
     }
     static AdviceSource::Loader Reading(const QString& path) {
-        return [path](std::string& error) { return AdviceSource::Load(path, error); };
+        return [path](TableFault& fault) { return AdviceSource::Load(path, fault); };
     }
 
     // What the process writes to standard error while one of these lives.
@@ -121,20 +124,22 @@ private slots:
     void unusableTableIsComputedInstead_data() {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("cause");
+        QTest::addColumn<int>("kind");
         QTest::newRow("missing") << "missing"
-                                 << "cannot open";
+                                 << "cannot open" << int(TableFault::Kind::CannotOpen);
         QTest::newRow("unreadable") << "directory"
-                                    << "not a regular file";
+                                    << "not a regular file" << int(TableFault::Kind::NotAFile);
         QTest::newRow("truncated") << "truncated"
-                                   << "truncated";
+                                   << "truncated" << int(TableFault::Kind::Truncated);
         QTest::newRow("damaged") << "damaged"
-                                 << "checksum";
+                                 << "checksum" << int(TableFault::Kind::Damaged);
         QTest::newRow("foreign") << "foreign"
-                                 << "not a table";
+                                 << "not a table" << int(TableFault::Kind::Foreign);
     }
     void unusableTableIsComputedInstead() {
         QFETCH(QString, fault);
         QFETCH(QString, cause);
+        QFETCH(int, kind);
         const QString path = QDir(dir_.path()).filePath(fault + ".table");
         QFile good(good_);
         QVERIFY(good.open(QIODevice::ReadOnly));
@@ -157,6 +162,7 @@ private slots:
         {
             AdviceSource source(Computing(), Reading(path));
             QVERIFY(!source.Request());
+            QCOMPARE(int(source.StoredTableFault().What), kind);
             source.Wait();
             const Adviser* adviser = source.Request();
             QVERIFY(adviser);
@@ -170,23 +176,80 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("computed instead")), qPrintable(text));
     }
 
-    // A table cut short under the running game after it was checked: the next advice is
-    // the computed one, said once on standard error, and the game goes on.
-    // Regression: the game stopped with abort().
-    void tableCutShortUnderTheGameIsComputedInstead() {
-        const QString path = QDir(dir_.path()).filePath("cut.table");
-        QVERIFY(QFile::copy(good_, path));
+    // A table written over in place or cut short under the running game after its check,
+    // or one whose values lie outside the possible: the question that meets it gets no
+    // answer, the source leaves the stored table once, with the true cause (errno held a
+    // stale ENOENT), and every later question gets the computed table.
+    // Regression: the advice changed with no word; a cut table was "No such file or
+    // directory"; before that, the game stopped with abort().
+    void tableFailingUnderTheGameIsLeftOnce_data() {
+        QTest::addColumn<int>("how"); // a storedtable::Overwrite, or -1: values outside
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("values zeroed")
+            << int(storedtable::Overwrite::Zeros) << int(TableFault::Kind::Changed) << "changed";
+        QTest::newRow("values shifted by 4 KiB")
+            << int(storedtable::Overwrite::Shifted) << int(TableFault::Kind::Changed) << "changed";
+        QTest::newRow("cut to 4 KiB")
+            << int(storedtable::Overwrite::CutShort) << int(TableFault::Kind::Changed) << "changed";
+        QTest::newRow("values outside the possible")
+            << -1 << int(TableFault::Kind::Implausible) << "outside";
+    }
+    void tableFailingUnderTheGameIsLeftOnce() {
+        QFETCH(int, how);
+        QFETCH(int, kind);
+        QFETCH(QString, cause);
+        const QString path = QDir(dir_.path()).filePath("failing.table");
+        QFile::remove(path);
+        if (how >= 0) {
+            QVERIFY(QFile::copy(good_, path) && storedtable::Age(path));
+        } else {
+            // Every value above what any sheet can reach, under a checksum that matches.
+            QByteArray bytes = storedtable::Bytes(good_);
+            for (qsizetype i = 0; i < storedtable::ValueCount(bytes); ++i)
+                storedtable::SetValue(bytes, i, 500.0f);
+            storedtable::Sign(bytes);
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        }
+        const QStringList computed = AdviceOf(*Computing()());
+        builds_ = 0;
+
         StandardError err;
-        AdviceSource source(Computing(), Reading(path));
-        const Adviser* adviser = source.Request();
-        QVERIFY(adviser);
-        QVERIFY(QFile::resize(path, 4096)); // the values are gone; the header stays
-        const QStringList advice = AdviceOf(*adviser);
-        QCOMPARE(advice, AdviceOf(*Computing()()));
-        QCOMPARE(AdviceOf(*adviser), advice);
+        {
+            AdviceSource source(Computing(), Reading(path));
+            const Adviser* stored = source.Request();
+            QVERIFY(stored);
+            if (how >= 0) {
+                QCOMPARE(AdviceOf(*stored), computed);
+                QVERIFY(storedtable::Overwritten(path, storedtable::Overwrite(how)));
+            }
+            QCOMPARE(int(source.StoredTableFault().What), int(TableFault::Kind::None));
+            errno = ENOENT;
+            QVERIFY_THROWS_EXCEPTION(PerfectPlay::ReadFailure, AdviceOf(*stored));
+            const TableFault fault = source.StoredTableFault();
+            QCOMPARE(int(fault.What), kind);
+            QCOMPARE(fault.SystemCode, 0);
+            QCOMPARE(builds_, 0); // the switch happens at the next request
+
+            QVERIFY(!source.Request()); // computed now
+            source.Wait();
+            const Adviser* adviser = source.Request();
+            QVERIFY(adviser && adviser != stored);
+            QCOMPARE(AdviceOf(*adviser), computed);
+            // The stored table is not trusted again, even should its file be good again.
+            if (how >= 0)
+                QVERIFY(storedtable::WriteInPlace(path, storedtable::Bytes(good_)));
+            QVERIFY_THROWS_EXCEPTION(PerfectPlay::ReadFailure, AdviceOf(*stored));
+            QCOMPARE(source.Request(), adviser);
+            QCOMPARE(builds_, 1);
+        }
         const QString text = err.Text();
         QCOMPARE(text.count(QLatin1Char('\n')), 1);
-        QVERIFY2(text.contains(QStringLiteral("failed")) && text.contains(path), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("failed")) && text.contains(path) &&
+                     text.contains(cause),
+                 qPrintable(text));
+        QVERIFY2(!text.contains(QString::fromUtf8(std::strerror(ENOENT))), qPrintable(text));
     }
 
     // Without a loader (a program that stores nothing) the source computes, silently.

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -637,34 +638,37 @@ private slots:
     void unusableTablesAreRefused_data() {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("cause");
+        QTest::addColumn<int>("kind");
         QTest::newRow("missing") << "missing"
-                                 << "cannot open";
+                                 << "cannot open" << int(TableFault::Kind::CannotOpen);
         QTest::newRow("a directory") << "directory"
-                                     << "not a regular file";
+                                     << "not a regular file" << int(TableFault::Kind::NotAFile);
         QTest::newRow("a named pipe") << "pipe"
-                                      << "not a regular file";
+                                      << "not a regular file" << int(TableFault::Kind::NotAFile);
         QTest::newRow("empty") << "empty"
-                               << "truncated";
+                               << "truncated" << int(TableFault::Kind::Truncated);
         QTest::newRow("cut in the header") << "cut header"
-                                           << "truncated";
+                                           << "truncated" << int(TableFault::Kind::Truncated);
         QTest::newRow("last value cut") << "cut value"
-                                        << "truncated";
+                                        << "truncated" << int(TableFault::Kind::Truncated);
         QTest::newRow("a byte too many") << "longer"
-                                         << "too long";
+                                         << "too long" << int(TableFault::Kind::TooLong);
         QTest::newRow("a value damaged") << "damaged value"
-                                         << "checksum";
+                                         << "checksum" << int(TableFault::Kind::Damaged);
         QTest::newRow("the checksum damaged") << "damaged checksum"
-                                              << "checksum";
+                                              << "checksum" << int(TableFault::Kind::Damaged);
         QTest::newRow("another file") << "foreign"
-                                      << "not a table";
-        QTest::newRow("another version") << "version"
-                                         << "made for table version";
+                                      << "not a table" << int(TableFault::Kind::Foreign);
+        QTest::newRow("another version")
+            << "version"
+            << "made for table version" << int(TableFault::Kind::OtherVersion);
         QTest::newRow("other rules") << "rules"
-                                     << "other rules";
+                                     << "other rules" << int(TableFault::Kind::OtherRules);
     }
     void unusableTablesAreRefused() {
         QFETCH(QString, fault);
         QFETCH(QString, cause);
+        QFETCH(int, kind);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString path = QDir(dir.path()).filePath("table");
@@ -707,10 +711,19 @@ private slots:
             QCOMPARE(file.write(bytes), bytes.size());
             file.close();
         }
-        error.clear();
-        QVERIFY(!PerfectPlay::Load(path.toStdString(), rules, error));
+        // The cause is the failing check's or call's own, whatever errno held before.
+        TableFault refused;
+        errno = ENOENT;
+        QVERIFY(!PerfectPlay::Load(path.toStdString(), rules, refused));
+        error = refused.Text;
+        QCOMPARE(int(refused.What), kind);
+        QCOMPARE(refused.SystemCode, fault == "missing" ? ENOENT : 0);
         QVERIFY2(QString::fromStdString(error).contains(cause), error.c_str());
         QVERIFY2(QString::fromStdString(error).contains(path), error.c_str());
+        if (fault != "missing")
+            QVERIFY2(
+                !QString::fromStdString(error).contains(QString::fromUtf8(std::strerror(ENOENT))),
+                error.c_str());
     }
 
     // The whole table comes out the same from every copy of the turn arithmetic: the one

@@ -61,7 +61,7 @@ struct StartTable {
     // Advice ready at the first request: what the game windows do then never waits on a
     // computation that ends at some moment or other.
     AdviceSource advice{[] { return std::unique_ptr<const Adviser>(); },
-                        [](std::string&) { return StandInAdviser(); }};
+                        [](TableFault&) { return StandInAdviser(); }};
     std::unique_ptr<TfrmStart> start;
 
     StartTable() {

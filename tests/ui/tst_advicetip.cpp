@@ -17,6 +17,7 @@
 #include <QToolTip>
 #include <QWindow>
 
+#include <cerrno>
 #include <future>
 
 // The best move on a right click: only in a person's own turn, worked out off the GUI
@@ -63,6 +64,39 @@ class tst_AdviceTip : public QObject {
             QApplication::sendEvent(control, &event);
         }
     };
+
+    // A stored table that answers from a script until the test makes it fail, or that
+    // cannot be loaded at all.
+    struct ScriptedStoredTable {
+        std::vector<PerfectMove> moves;
+        TableFault failure; // thrown by every question once failing
+        bool failing = false;
+        int asked = 0;
+
+        AdviceSource::Loader Loader(TableFault loadFault = {}) {
+            return [this, loadFault](TableFault& fault) -> std::unique_ptr<const Adviser> {
+                if (loadFault.What != TableFault::Kind::None) {
+                    fault = loadFault;
+                    return nullptr;
+                }
+                return std::make_unique<const Adviser>(
+                    [this](const SeatSituation&) {
+                        ++asked;
+                        if (failing)
+                            throw PerfectPlay::ReadFailure(failure);
+                        return moves;
+                    },
+                    0);
+            };
+        }
+    };
+    static TableFault FaultOf(TableFault::Kind kind, int code = 0) {
+        TableFault fault;
+        fault.What = kind;
+        fault.SystemCode = code;
+        fault.Text = "the test's cause";
+        return fault;
+    }
 
     static QLabel* TipLabel() {
         for (QWidget* widget : QApplication::topLevelWidgets())
@@ -327,6 +361,80 @@ private slots:
             QCOMPARE(tipRect.bottom(), global("Image2").top() - 5);
         else
             QCOMPARE(tipRect.top(), game.window.geometry().bottom() + 5);
+    }
+
+    // A stored table that cannot be used, from the start or once it fails under the game:
+    // the tip says that the advice is computed and why, and answers in place once it is;
+    // the stored table is not asked again.
+    void storedTableNotUsedIsTold_data() {
+        QTest::addColumn<bool>("failsLater");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("written over under the game")
+            << true << int(TableFault::Kind::Changed) << 0
+            << "Die Datei wurde während des Spiels verändert";
+        QTest::newRow("a value outside the possible")
+            << true << int(TableFault::Kind::Implausible) << 0
+            << "Sie enthält einen Wert außerhalb des Möglichen";
+        QTest::newRow("a read failing under the game") << true << int(TableFault::Kind::CannotRead)
+                                                       << EIO << "Die Datei lässt sich nicht lesen";
+        QTest::newRow("missing") << false << int(TableFault::Kind::CannotOpen) << ENOENT
+                                 << "Die Datei fehlt";
+        QTest::newRow("not to be opened") << false << int(TableFault::Kind::CannotOpen) << EACCES
+                                          << "Der Zugriff auf die Datei ist verwehrt";
+        QTest::newRow("damaged") << false << int(TableFault::Kind::Damaged) << 0
+                                 << "Die Datei ist beschädigt";
+        QTest::newRow("another version") << false << int(TableFault::Kind::OtherVersion) << 0
+                                         << "Sie gehört zu einer anderen Version des Spiels";
+    }
+    void storedTableNotUsedIsTold() {
+        QFETCH(bool, failsLater);
+        QFETCH(int, kind);
+        QFETCH(int, code);
+        QFETCH(QString, why);
+        ScriptedTable table;
+        table.moves = {PerfectMove{}};
+        table.moves[0].Action = PerfectMove::HoldAndThrow;
+        table.moves[0].Expected = 240;
+        ScriptedStoredTable stored;
+        stored.moves = {HoldSixes()};
+        stored.failure = FaultOf(TableFault::Kind(kind), code);
+        AdviceSource source(table.Builder(),
+                            stored.Loader(failsLater ? TableFault{} : stored.failure));
+        Table game("HHHH", source);
+        game.random.Script({1, 6, 6, 2, 6});
+        QTest::mouseClick(game.Find("sbtDice"), Qt::LeftButton);
+        auto* tip = game.window.findChild<AdviceTip*>();
+
+        if (failsLater) {
+            game.RightClick("imgD2");
+            QVERIFY(TipText().startsWith(QStringLiteral("Bester Zug: 6, 6, 6 halten")));
+            QVERIFY(stored.asked > 0);
+            stored.failing = true;
+        }
+        const int asked = stored.asked;
+        game.RightClick("imgD2");
+        const QString computing = QStringLiteral(
+            "Bester Zug wird berechnet …\nDie gespeicherte Tabelle des besten Spiels ist nicht "
+            "verwendbar: %1.");
+        QCOMPARE(TipText(), computing.arg(why));
+        QCOMPARE(game.window.accessibleDescription(), TipText());
+        QCOMPARE(tip->MarkedToHold(), 0u); // the stored table's hold is not shown
+        QCOMPARE(stored.asked, asked + (failsLater ? 1 : 0));
+        tip->Follow(); // still computing: the tip stays as it is
+        QCOMPARE(TipText(), computing.arg(why));
+
+        table.finish.set_value();
+        source.Wait();
+        tip->Follow();
+        const QString answer =
+            QStringLiteral("Bester Zug: alle Würfel neu würfeln – im Mittel 240,0 Punkte am Ende");
+        QCOMPARE(TipText(), answer);
+        game.RightClick("pnlBack");
+        QCOMPARE(TipText(), answer);
+        QCOMPARE(stored.asked, asked + (failsLater ? 1 : 0));
+        QCOMPARE(table.builds, 1);
     }
 
     // A table that cannot be computed (out of memory) leaves the game playable and says so.

@@ -52,12 +52,15 @@ class tst_Review : public QObject {
         std::unique_ptr<AdviceSource> source;
         std::unique_ptr<TfrmStart> start;
 
-        explicit Start(std::shared_ptr<const PerfectPlay> play) {
-            source = std::make_unique<AdviceSource>([this, play] {
-                finished.wait();
-                return std::make_unique<const Adviser>(
-                    [play](const SeatSituation& situation) { return play->Moves(situation); }, 0);
-            });
+        explicit Start(std::shared_ptr<const PerfectPlay> play, AdviceSource::Loader load = {}) {
+            source = std::make_unique<AdviceSource>(
+                [this, play] {
+                    finished.wait();
+                    return std::make_unique<const Adviser>(
+                        [play](const SeatSituation& situation) { return play->Moves(situation); },
+                        0);
+                },
+                std::move(load));
             start = std::make_unique<TfrmStart>(game, table, dialogs);
             start->SetRecordShelf(&shelf);
             start->SetAdviceSource(*source);
@@ -154,6 +157,36 @@ private slots:
         // The text fits the panel: no line is wider than the body.
         auto* label = start.start->findChild<QLabel*>(QStringLiteral("lblReview"));
         QVERIFY(label->sizeHint().height() <= label->height());
+    }
+
+    // A stored table that fails under the review: the panel says that the analysis is
+    // computed and why, and the review follows from the computed table, which alone is
+    // asked from then on.
+    void storedTableFailingUnderTheReview() {
+        int storedAsked = 0;
+        Start start(play, [&storedAsked](TableFault&) {
+            return std::make_unique<const Adviser>(
+                [&storedAsked](const SeatSituation&) -> std::vector<PerfectMove> {
+                    ++storedAsked;
+                    TableFault changed;
+                    changed.What = TableFault::Kind::Changed;
+                    // No text: the panel takes the cause from the source, not from the failure.
+                    throw PerfectPlay::ReadFailure(changed);
+                },
+                0);
+        });
+        start.shelf.Text = GameRecordText();
+        start.start->ShowReview();
+        QTRY_COMPARE(start.Text(),
+                     QStringLiteral("Die Analyse wird berechnet …\n\nDie gespeicherte Tabelle des "
+                                    "besten Spiels ist nicht verwendbar: Die Datei wurde während "
+                                    "des Spiels verändert."));
+        QCOMPARE(storedAsked, 1);
+        start.finish.set_value();
+        start.finish = std::promise<void>(); // the destructor's set_value goes here
+        QTRY_VERIFY(start.Text().startsWith("Anna: "));
+        QCOMPARE(start.Text().split('\n').value(0), AnnasPoints());
+        QCOMPARE(storedAsked, 1);
     }
 
     // Through the real windows: a person's clicks on the dice decide nothing, "Würfeln"
