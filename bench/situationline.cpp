@@ -1,5 +1,6 @@
 #include "situationline.h"
 
+#include "record.h"
 #include "scoring.h"
 
 #include <cerrno>
@@ -15,7 +16,8 @@ bool ReadIntegers(const std::string& line, std::vector<long>& numbers, std::stri
         char* end = nullptr;
         errno = 0;
         const long number = std::strtol(field.c_str(), &end, 10);
-        if (errno != 0 || *end != '\0' || end == field.c_str()) {
+        // The whole field is the number: strtol stops at a NUL byte inside it.
+        if (errno != 0 || end != field.c_str() + field.size() || end == field.c_str()) {
             error = "'" + field + "' is not an integer";
             return false;
         }
@@ -56,6 +58,11 @@ int AnswerLines(std::istream& in, std::ostream& out, std::ostream& err, const ch
             continue; // blank lines separate groups of situations
         std::string text;
         std::string error;
+        if (line.find('\0') != std::string::npos) {
+            err << "quobble-sim " << mode << ": line " << number << ": " << NulByteError << '\n';
+            exitCode = 1;
+            continue;
+        }
         if (!answer(line, text, error)) {
             err << "quobble-sim " << mode << ": line " << number << ": " << error << '\n';
             exitCode = 1;

@@ -55,6 +55,10 @@ public:
 
 constexpr char RecordFirstLine[] = "# Quobble game record 1";
 
+// Why a line of a record or of situations that holds a NUL byte is not read: the byte would
+// end a field early in the readers of numbers, and no line written by the game has one.
+constexpr char NulByteError[] = "the line holds a NUL byte";
+
 // The action as a record writes it: "H 1,2", "H -" or "W 3".
 QString ActionText(const TurnMove& move);
 // One decision line.
