@@ -1,5 +1,7 @@
 #include "answerlines.h"
 
+#include "record.h"
+
 #include <istream>
 #include <ostream>
 
@@ -13,6 +15,11 @@ int AnswerLines(std::istream& in, std::ostream& out, std::ostream& err, const ch
             continue; // blank lines separate groups of situations
         std::string text;
         std::string error;
+        if (line.find('\0') != std::string::npos) {
+            err << "quobble-sim " << mode << ": line " << number << ": " << NulByteError << '\n';
+            exitCode = 1;
+            continue;
+        }
         if (!answer(line, text, error)) {
             err << "quobble-sim " << mode << ": line " << number << ": " << error << '\n';
             exitCode = 1;

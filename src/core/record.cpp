@@ -177,6 +177,10 @@ RecordReading ReadRecord(const QString& text) {
         };
         if (line.trimmed().isEmpty())
             continue;
+        if (line.contains(QChar(0))) {
+            fault(QLatin1String(NulByteError));
+            continue;
+        }
         if (line.startsWith(QLatin1Char('#'))) {
             if (line == QLatin1String(RecordFirstLine)) {
                 reading.HasHeader = true;

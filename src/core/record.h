@@ -56,6 +56,9 @@ public:
 
 constexpr char RecordFirstLine[] = "# Quobble game record 1";
 
+// Why a line of a record or of situations that holds a NUL byte is not read: the byte would
+// end a field early in the readers of numbers, and no line written by the game has one.
+constexpr char NulByteError[] = "the line holds a NUL byte";
 // One decision line.
 QString DecisionLine(const RecordedDecision& decision);
 // The whole record as text, every line ended by a line feed.

@@ -2,9 +2,7 @@
 
 #include "storageerror.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -25,57 +24,59 @@ const QRegularExpression& RecordName() {
 
 } // namespace
 
-RecordFolder::RecordFolder(const QString& folder, int keep)
+RecordFolder::RecordFolder(const QByteArray& folder, int keep)
     : folder_(folder)
     , keep_(keep) {}
+
+RecordFolder::RecordFolder(const QString& folder, int keep)
+    : RecordFolder(QFile::encodeName(folder), keep) {}
 
 QDateTime RecordFolder::Now() {
     // Local time to the second, as the record and the file name give it.
     return QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
 }
 
-QStringList RecordFolder::RecordFiles() const {
+QList<QByteArray> RecordFolder::RecordFiles() const {
     // Newest first: by the start written in the name, then by the number of the game that
     // started in the same second ("-2", "-10" after the one without).
     struct Record {
         QString stamp;
         int copy;
-        QString name;
+        QByteArray name;
     };
     std::vector<Record> records;
-    const QStringList names = QDir(folder_).entryList(QDir::Files);
-    for (const QString& name : names) {
-        const QRegularExpressionMatch match = RecordName().match(name);
+    for (const QByteArray& name : FileNames(folder_)) {
+        const QRegularExpressionMatch match = RecordName().match(NameForMatching(name));
         if (match.hasMatch())
-            records.push_back({name.left(19),
+            records.push_back({QString::fromLatin1(name.left(19)),
                                match.captured(1).isEmpty() ? 1 : match.captured(1).mid(1).toInt(),
                                name});
     }
     std::sort(records.begin(), records.end(), [](const Record& a, const Record& b) {
         return std::tie(a.stamp, a.copy) > std::tie(b.stamp, b.copy);
     });
-    QStringList files;
+    QList<QByteArray> files;
     for (const Record& record : records)
-        files << folder_ + QLatin1Char('/') + record.name;
+        files << folder_ + '/' + record.name;
     return files;
 }
 
-QString RecordFolder::ReserveName(const QDateTime& started) const {
-    const QString stem =
-        folder_ + QLatin1Char('/') + started.toString(QStringLiteral("yyyy-MM-ddTHH-mm-ss"));
+QByteArray RecordFolder::ReserveName(const QDateTime& started) const {
+    const QByteArray stem =
+        folder_ + '/' + started.toString(QStringLiteral("yyyy-MM-ddTHH-mm-ss")).toLatin1();
     for (int copy = 1; copy < 100; ++copy) {
-        const QString path =
-            copy == 1 ? stem + QStringLiteral(".txt") : stem + QStringLiteral("-%1.txt").arg(copy);
-        const int fd = ::open(QFile::encodeName(path).constData(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, NewFileMode());
+        const QByteArray path =
+            copy == 1 ? stem + ".txt" : stem + '-' + QByteArray::number(copy) + ".txt";
+        const int fd =
+            ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, NewFileMode());
         if (fd >= 0) {
             ::close(fd);
             return path;
         }
         if (errno != EEXIST)
-            throw StorageError(QStringLiteral("%1: %2").arg(path, SystemReason(errno)));
+            throw StorageError(QStringLiteral("%1: %2").arg(ShownPath(path), SystemReason(errno)));
     }
-    throw StorageError(stem + QStringLiteral(": zu viele Spiele in derselben Sekunde"));
+    throw StorageError(ShownPath(stem) + QStringLiteral(": zu viele Spiele in derselben Sekunde"));
 }
 
 void RecordFolder::Keep(const GameRecord& record) {
@@ -96,26 +97,28 @@ QString RecordFolder::LostRecord() {
 }
 
 void RecordFolder::KeepFile(const GameRecord& record) {
-    const QFileInfo folder(folder_);
-    if (folder.exists() && !folder.isDir())
-        throw StorageError(folder_ + QStringLiteral(": dort steht eine Datei, kein Ordner"));
-    if (!QDir().mkpath(folder_))
-        throw StorageError(folder_ + QStringLiteral(": der Ordner kann nicht angelegt werden"));
-    const QString path = ReserveName(record.Started);
+    struct stat info {};
+    if (::stat(folder_.constData(), &info) == 0 && !S_ISDIR(info.st_mode))
+        throw StorageError(ShownPath(folder_) +
+                           QStringLiteral(": dort steht eine Datei, kein Ordner"));
+    if (!MakeFolders(folder_))
+        throw StorageError(ShownPath(folder_) +
+                           QStringLiteral(": der Ordner kann nicht angelegt werden"));
+    const QByteArray path = ReserveName(record.Started);
     const QString reason =
         ReplaceFileWhole(path, RecordText(record).toUtf8(), NewFileMode(), {}, writeSome_);
     if (!reason.isEmpty()) {
-        QFile::remove(path); // the reserved name, still empty
-        throw StorageError(QStringLiteral("%1: %2").arg(path, reason));
+        ::unlink(path.constData()); // the reserved name, still empty
+        throw StorageError(QStringLiteral("%1: %2").arg(ShownPath(path), reason));
     }
     RemoveOldest();
 }
 
 void RecordFolder::RemoveOldest() const {
     // A record that cannot be removed stays; the next game tries again.
-    const QStringList files = RecordFiles();
-    for (int index = keep_; index < files.size(); ++index)
-        QFile::remove(files[index]);
+    const QList<QByteArray> files = RecordFiles();
+    for (qsizetype index = keep_; index < files.size(); ++index)
+        ::unlink(files[index].constData());
 }
 
 QString RecordFolder::NewestRecord(QString& reason) {
@@ -124,23 +127,22 @@ QString RecordFolder::NewestRecord(QString& reason) {
     return newest.Text;
 }
 
-QString DefaultRecordFolder() {
-    return XdgBaseFolder("XDG_DATA_HOME", QStringLiteral(".local/share")) +
-           QStringLiteral("/Quobble/games");
+QByteArray DefaultRecordFolder() {
+    return XdgBaseFolder("XDG_DATA_HOME", ".local/share") + "/Quobble/games";
 }
 
-RecordFile ReadNewestRecord(const QString& folder) {
+RecordFile ReadNewestRecord(const QByteArray& folder) {
     RecordFile newest;
-    const QFileInfo info(folder);
-    if (info.exists() && !info.isDir()) {
-        newest.Reason = folder + QStringLiteral(": dort steht eine Datei, kein Ordner");
+    struct stat info {};
+    if (::stat(folder.constData(), &info) == 0 && !S_ISDIR(info.st_mode)) {
+        newest.Reason = ShownPath(folder) + QStringLiteral(": dort steht eine Datei, kein Ordner");
         return newest;
     }
     // An empty record is a name taken by a game whose record is being written, or was when
     // that copy of the game was killed: the one before it is the newest.
-    const QStringList files = RecordFolder(folder).RecordFiles();
+    const QList<QByteArray> files = RecordFolder(folder).RecordFiles();
     FileReading reading;
-    for (const QString& path : files) {
+    for (const QByteArray& path : files) {
         reading = ReadRegularFile(path, RecordFolder::LargestRecordBytes);
         newest.Path = path;
         if (reading.outcome != FileReading::Outcome::Read || !reading.content.isEmpty())
@@ -155,16 +157,18 @@ RecordFile ReadNewestRecord(const QString& folder) {
             newest = RecordFile();
         break;
     case FileReading::Outcome::Missing:
-        newest.Reason = newest.Path + QStringLiteral(": die Datei ist verschwunden");
+        newest.Reason = ShownPath(newest.Path) + QStringLiteral(": die Datei ist verschwunden");
         break;
     case FileReading::Outcome::TooLarge:
-        newest.Reason = newest.Path + QStringLiteral(": die Datei ist zu groß für einen Verlauf");
+        newest.Reason =
+            ShownPath(newest.Path) + QStringLiteral(": die Datei ist zu groß für einen Verlauf");
         break;
     case FileReading::Outcome::NotAFile:
-        newest.Reason = newest.Path + QStringLiteral(": dort steht ") + KindOfFile(reading.type);
+        newest.Reason =
+            ShownPath(newest.Path) + QStringLiteral(": dort steht ") + KindOfFile(reading.type);
         break;
     case FileReading::Outcome::Failed:
-        newest.Reason = newest.Path + QStringLiteral(": ") + SystemReason(reading.error);
+        newest.Reason = ShownPath(newest.Path) + QStringLiteral(": ") + SystemReason(reading.error);
         break;
     }
     return newest;

@@ -19,6 +19,9 @@ public:
     // Records larger than this are not read back (no game comes near it).
     static constexpr qint64 LargestRecordBytes = 1 << 20;
 
+    // folder: as the system's bytes; a folder given as text stands for its bytes in the
+    // system's encoding.
+    explicit RecordFolder(const QByteArray& folder, int keep = DefaultKeep);
     explicit RecordFolder(const QString& folder, int keep = DefaultKeep);
 
     QDateTime Now() override;
@@ -30,10 +33,10 @@ public:
     QString NewestRecord(QString& reason) override;
     QString LostRecord() override;
 
-    const QString& Folder() const { return folder_; }
-    // The record files in the folder, newest first (by the start in the name, then by the
-    // number of a game begun in the same second).
-    QStringList RecordFiles() const;
+    const QByteArray& Folder() const { return folder_; }
+    // The paths of the record files in the folder, newest first (by the start in the name,
+    // then by the number of a game begun in the same second).
+    QList<QByteArray> RecordFiles() const;
 
     // Where a test puts a full disk.
     void SetWriteSome(WriteSomeFunction writeSome) { writeSome_ = std::move(writeSome); }
@@ -41,11 +44,11 @@ public:
 private:
     // A name of its own for the record: two copies of the game that start games in the
     // same second get different files.
-    QString ReserveName(const QDateTime& started) const;
+    QByteArray ReserveName(const QDateTime& started) const;
     void KeepFile(const GameRecord& record);
     void RemoveOldest() const;
 
-    QString folder_;
+    QByteArray folder_;
     int keep_;
     WriteSomeFunction writeSome_;
     std::mutex lostMutex_;
@@ -54,13 +57,13 @@ private:
 
 // Where this user's game records live: <data dir>/Quobble/games, the data dir being
 // $XDG_DATA_HOME when it is an absolute path, else ~/.local/share.
-QString DefaultRecordFolder();
+QByteArray DefaultRecordFolder();
 
 // What reading the newest record of a folder found: its text, or why it could not be read
 // (in German). Empty text and empty reason: there is no record yet.
 struct RecordFile {
-    QString Path;
+    QByteArray Path;
     QString Text;
     QString Reason;
 };
-RecordFile ReadNewestRecord(const QString& folder);
+RecordFile ReadNewestRecord(const QByteArray& folder);

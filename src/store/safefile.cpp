@@ -1,12 +1,11 @@
 #include "safefile.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -88,9 +87,88 @@ QString KindOfFile(mode_t type) {
     }
 }
 
-QString XdgBaseFolder(const char* variable, const QString& inHome) {
-    const QString folder = QFile::decodeName(qgetenv(variable));
-    return QDir::isAbsolutePath(folder) ? folder : QDir::homePath() + QLatin1Char('/') + inHome;
+QString ShownPath(const QByteArray& path) {
+    return QFile::decodeName(path);
+}
+
+QByteArray FolderOf(const QByteArray& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArrayLiteral(".");
+    return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
+}
+
+QByteArray FileNameOf(const QByteArray& path) {
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
+QString NameForMatching(const QByteArray& name) {
+    return QString::fromLatin1(name);
+}
+
+QByteArray XdgBaseFolder(const char* variable, const char* inHome) {
+    const QByteArray folder = qgetenv(variable);
+    if (folder.startsWith('/'))
+        return folder;
+    QByteArray home = qgetenv("HOME");
+    while (home.size() > 1 && home.endsWith('/'))
+        home.chop(1);
+    if (home.isEmpty() || home == "/")
+        return QByteArray("/") + inHome;
+    return home + '/' + inHome;
+}
+
+bool MakeFolders(const QByteArray& folder) {
+    struct stat info {};
+    if (::stat(folder.constData(), &info) == 0) {
+        if (S_ISDIR(info.st_mode))
+            return true;
+        errno = ENOTDIR;
+        return false;
+    }
+    if (errno != ENOENT)
+        return false;
+    const QByteArray above = FolderOf(folder);
+    if (above != folder && !MakeFolders(above))
+        return false;
+    // Another copy of the game may make the same folder at the same time.
+    return ::mkdir(folder.constData(), 0777) == 0 || errno == EEXIST;
+}
+
+QList<QByteArray> FileNames(const QByteArray& folder) {
+    QList<QByteArray> names;
+    DIR* listing = ::opendir(folder.constData());
+    if (!listing)
+        return names;
+    while (const dirent* entry = ::readdir(listing)) {
+        const QByteArray name(entry->d_name);
+        struct stat info {};
+        if (name != "." && name != ".." && ::stat((folder + '/' + name).constData(), &info) == 0 &&
+            S_ISREG(info.st_mode))
+            names << name;
+    }
+    ::closedir(listing);
+    return names;
+}
+
+QtOpenableName::QtOpenableName(const QByteArray& path) {
+    const QString text = QFile::decodeName(path);
+    if (QFile::encodeName(text) == path) {
+        name_ = text;
+        return;
+    }
+    const QByteArray fileName = FileNameOf(path);
+    const QString fileText = QFile::decodeName(fileName);
+    if (QFile::encodeName(fileText) != fileName)
+        return;
+    folderFd_ = ::open(FolderOf(path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd_ >= 0)
+        name_ = QStringLiteral("/proc/self/fd/%1/%2").arg(folderFd_).arg(fileText);
+}
+
+QtOpenableName::~QtOpenableName() {
+    if (folderFd_ >= 0)
+        ::close(folderFd_);
 }
 
 mode_t NewFileMode() {
@@ -99,9 +177,9 @@ mode_t NewFileMode() {
     return 0666 & ~mask;
 }
 
-FileReading ReadRegularFile(const QString& path, qint64 limit) {
+FileReading ReadRegularFile(const QByteArray& path, qint64 limit) {
     FileReading reading;
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray& name = path;
     const auto failed = [&reading](int error) {
         reading.outcome = error == ENOENT || error == ENOTDIR ? FileReading::Outcome::Missing
                                                               : FileReading::Outcome::Failed;
@@ -144,34 +222,30 @@ FileReading ReadRegularFile(const QString& path, qint64 limit) {
     return reading;
 }
 
-QString FinalPath(const QString& path) {
-    QString current = path;
+QByteArray FinalPath(const QByteArray& path) {
+    QByteArray current = path;
     for (int hops = 0; hops < 40; ++hops) {
-        const QByteArray name = QFile::encodeName(current);
         struct stat info {};
-        if (::lstat(name.constData(), &info) != 0 || !S_ISLNK(info.st_mode))
+        if (::lstat(current.constData(), &info) != 0 || !S_ISLNK(info.st_mode))
             return current; // a missing name is where a new file will stand
         QByteArray target(PATH_MAX, '\0');
-        const ssize_t length = ::readlink(name.constData(), target.data(), target.size());
+        const ssize_t length = ::readlink(current.constData(), target.data(), target.size());
         if (length < 0 || length >= target.size()) {
             if (length >= 0)
                 errno = ENAMETOOLONG;
-            return QString();
+            return QByteArray();
         }
         target.truncate(length);
-        const QString next = QFile::decodeName(target);
-        current = next.startsWith(QLatin1Char('/'))
-                      ? next
-                      : QFileInfo(current).path() + QLatin1Char('/') + next;
+        current = target.startsWith('/') ? target : FolderOf(current) + '/' + target;
     }
     errno = ELOOP;
-    return QString();
+    return QByteArray();
 }
 
-QString ReplaceFileWhole(const QString& path, const QByteArray& content, mode_t mode,
-                         const std::function<QString(const QString&)>& verify,
+QString ReplaceFileWhole(const QByteArray& path, const QByteArray& content, mode_t mode,
+                         const std::function<QString(const QByteArray&)>& verify,
                          const WriteSomeFunction& writeSome) {
-    QByteArray temporary = QFile::encodeName(path) + TemporarySuffix + "XXXXXX";
+    QByteArray temporary = path + TemporarySuffix + "XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return SystemReason(errno);
@@ -204,22 +278,21 @@ QString ReplaceFileWhole(const QString& path, const QByteArray& content, mode_t 
         return fail(SystemReason(errno));
 
     // What the disk gives back is what counts.
-    const QString temporaryPath = QFile::decodeName(temporary);
-    const FileReading back = ReadRegularFile(temporaryPath, content.size());
+    const FileReading back = ReadRegularFile(temporary, content.size());
     if (back.outcome != FileReading::Outcome::Read || back.content != content)
         return fail(back.outcome == FileReading::Outcome::Failed
                         ? SystemReason(back.error)
                         : QStringLiteral("die geschriebene Datei weicht vom Gemeinten ab"));
     if (verify) {
-        if (const QString wrong = verify(temporaryPath); !wrong.isEmpty())
+        if (const QString wrong = verify(temporary); !wrong.isEmpty())
             return fail(wrong);
     }
 
-    if (::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0)
+    if (::rename(temporary.constData(), path.constData()) != 0)
         return fail(SystemReason(errno));
     // The rename itself reaches the disk with the folder. A file system that cannot sync a
     // folder has stored the file all the same.
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const QByteArray folder = FolderOf(path);
     const int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd >= 0) {
         ::fsync(folderFd);

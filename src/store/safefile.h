@@ -2,8 +2,13 @@
 
 // Reading and replacing the game's own small files with care: only a regular file is read,
 // and never more than a bound; a file is replaced whole or not at all.
+//
+// Paths are the system's bytes, from the environment down to the system calls. A folder's
+// name need not be text: a Latin-1 "é" under a UTF-8 locale has no QString that names the
+// folder again, so a path that went through QString would name another folder.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -27,12 +32,12 @@ struct FileReading {
 
 // Reads the file at path (links followed) when it is a regular file of at most limit bytes.
 // Opening a pipe or device does not block or read: the type is looked at first.
-FileReading ReadRegularFile(const QString& path, qint64 limit);
+FileReading ReadRegularFile(const QByteArray& path, qint64 limit);
 
 // The file that path finally names: symbolic links followed, one by one, to a name that is
 // not a link (it may not exist yet). Empty, with errno set, when the links loop or cannot be
 // read.
-QString FinalPath(const QString& path);
+QByteArray FinalPath(const QByteArray& path);
 
 // "ein Ordner", "eine benannte Pipe": what stands at a path that is not a regular file, for
 // the players' eyes.
@@ -52,13 +57,46 @@ constexpr const char* TemporarySuffix = ".saving-";
 // when given, looks at the temporary file and returns why it is not what was meant (empty
 // when it is). Returns why the file could not be replaced, in German (empty on success);
 // on any failure path is as it was and no temporary file is left.
-QString ReplaceFileWhole(const QString& path, const QByteArray& content, mode_t mode,
-                         const std::function<QString(const QString&)>& verify = {},
+QString ReplaceFileWhole(const QByteArray& path, const QByteArray& content, mode_t mode,
+                         const std::function<QString(const QByteArray&)>& verify = {},
                          const WriteSomeFunction& writeSome = {});
 
 // The base folder an XDG variable names ("XDG_CONFIG_HOME"), or `inHome` under the home
-// folder (".config") where it is unset or relative, as the base directory rules say.
-QString XdgBaseFolder(const char* variable, const QString& inHome);
+// folder (".config") where it is unset or relative, as the base directory rules say; the
+// bytes as the environment holds them.
+QByteArray XdgBaseFolder(const char* variable, const char* inHome);
+
+// A path for the players' eyes; bytes that are not text show as U+FFFD.
+QString ShownPath(const QByteArray& path);
+// The folder that holds path ("." for a bare name) and the last part of path.
+QByteArray FolderOf(const QByteArray& path);
+QByteArray FileNameOf(const QByteArray& path);
+// Makes the folder and every missing one above it. False, with errno set, when one cannot
+// be made or something other than a folder stands in the way.
+bool MakeFolders(const QByteArray& folder);
+// The names of the regular files in folder (links followed, hidden ones too); none when
+// the folder cannot be read.
+QList<QByteArray> FileNames(const QByteArray& folder);
+// A file name as a pattern matches it: each byte one character (Latin-1), so that a name
+// that is not text matches as exactly as one that is.
+QString NameForMatching(const QByteArray& name);
+
+// A name under which Qt's own file classes open the file at path, whatever bytes the names
+// of its folders hold: the path itself where it is text, else the file's name within an
+// open descriptor of its folder ("/proc/self/fd/<n>/<name>"), open while this lives.
+// Empty when the file's own name is not text.
+class QtOpenableName {
+public:
+    explicit QtOpenableName(const QByteArray& path);
+    ~QtOpenableName();
+    QtOpenableName(const QtOpenableName&) = delete;
+    QtOpenableName& operator=(const QtOpenableName&) = delete;
+    const QString& Name() const { return name_; }
+
+private:
+    int folderFd_ = -1;
+    QString name_;
+};
 
 // The permission bits a new file gets under the process's umask.
 mode_t NewFileMode();

@@ -5,9 +5,7 @@
 
 #include <QDateTime>
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QThread>
@@ -29,27 +27,27 @@ const QString KeyGroup = QStringLiteral("Highscores");
 // Temporary files of a save are named like the file they replace (the table or a kept copy
 // of it), a mark of their own and six more characters; a player's own "Quobble.ini.backup"
 // is no such file.
-QRegularExpression TemporaryName(const QString& fileName) {
+QRegularExpression TemporaryName(const QByteArray& fileName) {
     return QRegularExpression(QStringLiteral("^%1(\\.damaged-[0-9-]+)?%2[A-Za-z0-9]{6}$")
-                                  .arg(QRegularExpression::escape(fileName),
+                                  .arg(QRegularExpression::escape(NameForMatching(fileName)),
                                        QRegularExpression::escape(QLatin1String(TemporarySuffix))));
 }
 
 // A kept copy of a damaged table: "<file>.damaged-<yyyyMMdd-HHmmss>" and, since a counter
 // came in, "-<n>".
-QRegularExpression DamagedName(const QString& fileName) {
+QRegularExpression DamagedName(const QByteArray& fileName) {
     return QRegularExpression(QStringLiteral("^%1\\.damaged-(\\d{8}-\\d{6})(?:-(\\d+))?$")
-                                  .arg(QRegularExpression::escape(fileName)));
+                                  .arg(QRegularExpression::escape(NameForMatching(fileName))));
 }
 
 // Whether this user may change the file: a table that was made read-only stays as it is.
-bool Writable(const QString& path) {
+bool Writable(const QByteArray& path) {
     struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+    if (::stat(path.constData(), &info) != 0)
         return true; // a new file
     if (info.st_uid == ::geteuid())
         return (info.st_mode & S_IWUSR) != 0;
-    return ::access(QFile::encodeName(path).constData(), W_OK) == 0;
+    return ::access(path.constData(), W_OK) == 0;
 }
 
 // Whether a repair of the table can lose nothing of this file: it has no section of the
@@ -85,12 +83,15 @@ private:
     int fd_;
 };
 
-SettingsStorage::SettingsStorage(const QString& storePath)
+SettingsStorage::SettingsStorage(const QByteArray& storePath)
     : storePath_(storePath)
-    , lockPath_(QFileInfo(storePath).dir().filePath(QStringLiteral("Quobble.highscores.lock"))) {}
+    , lockPath_(FolderOf(storePath) + "/Quobble.highscores.lock") {}
+
+SettingsStorage::SettingsStorage(const QString& storePath)
+    : SettingsStorage(QFile::encodeName(storePath)) {}
 
 QString SettingsStorage::StoreName() const {
-    return QDir::toNativeSeparators(storePath_);
+    return ShownPath(storePath_);
 }
 
 void SettingsStorage::FailWrite(const QString& reason) const {
@@ -104,15 +105,15 @@ void SettingsStorage::FailRead(const QString& reason) const {
                            .arg(StoreName(), reason));
 }
 
-QString SettingsStorage::TablePath() const {
-    const QString path = FinalPath(storePath_);
+QByteArray SettingsStorage::TablePath() const {
+    const QByteArray path = FinalPath(storePath_);
     if (path.isEmpty())
         FailRead(
             QStringLiteral("der Verweis lässt sich nicht auflösen (%1)").arg(SystemReason(errno)));
     return path;
 }
 
-FileReading SettingsStorage::ReadTableFile(const QString& tablePath) const {
+FileReading SettingsStorage::ReadTableFile(const QByteArray& tablePath) const {
     FileReading reading = ReadRegularFile(tablePath, MaxFileBytes);
     switch (reading.outcome) {
     case FileReading::Outcome::NotAFile:
@@ -153,11 +154,11 @@ void SettingsStorage::CreateKey() {
 }
 
 void SettingsStorage::MakeFolder() const {
-    const QFileInfo folder(QFileInfo(storePath_).absolutePath());
-    if (folder.exists() && !folder.isDir())
-        FailWrite(QStringLiteral("%1 ist kein Ordner")
-                      .arg(QDir::toNativeSeparators(folder.absoluteFilePath())));
-    if (!QDir().mkpath(folder.absoluteFilePath()))
+    const QByteArray folder = FolderOf(storePath_);
+    struct stat info {};
+    if (::stat(folder.constData(), &info) == 0 && !S_ISDIR(info.st_mode))
+        FailWrite(QStringLiteral("%1 ist kein Ordner").arg(ShownPath(folder)));
+    if (!MakeFolders(folder))
         FailWrite(SystemReason(errno));
 }
 
@@ -171,7 +172,7 @@ ssize_t SettingsStorage::WriteSome(int fd, const char* data, size_t size) {
 
 void SettingsStorage::Replace(const Values* values) {
     MakeFolder();
-    const QString tablePath = TablePath();
+    const QByteArray tablePath = TablePath();
     const FileReading old = ReadTableFile(tablePath);
     if (!Writable(tablePath))
         FailWrite(QStringLiteral("die Datei ist schreibgeschützt"));
@@ -180,17 +181,18 @@ void SettingsStorage::Replace(const Values* values) {
     // What was written must read back as meant, through the game's own reader and through
     // QSettings, whose format the file keeps.
     bool misread = false;
-    const auto verify = [values, &misread](const QString& written) -> QString {
+    const auto verify = [values, &misread](const QByteArray& written) -> QString {
         const FileReading back = ReadRegularFile(written, MaxFileBytes);
         const Ini::Values ours = Ini::Parse(back.content);
-        QSettings check(written, QSettings::IniFormat);
+        const QtOpenableName openable(written);
+        QSettings check(openable.Name(), QSettings::IniFormat);
         QString wrong;
         const QString prefix = KeyGroup + QLatin1Char('/');
         const auto inOurs = [&](const QString& name) {
             return std::any_of(ours.begin(), ours.end(),
                                [&](const auto& value) { return value.first.startsWith(name); });
         };
-        if (check.status() != QSettings::NoError) {
+        if (openable.Name().isEmpty() || check.status() != QSettings::NoError) {
             wrong = QStringLiteral("die geschriebene Datei lässt sich nicht lesen");
         } else if (!values) {
             if (check.childGroups().contains(KeyGroup) || inOurs(prefix))
@@ -231,7 +233,7 @@ void SettingsStorage::Replace(const Values* values) {
 }
 
 QString SettingsStorage::KeepDamagedCopy() {
-    const QString tablePath = TablePath();
+    const QByteArray tablePath = TablePath();
     const FileReading reading = ReadTableFile(tablePath);
     if (reading.outcome == FileReading::Outcome::Missing ||
         (reading.outcome == FileReading::Outcome::Read && NothingToLose(reading.content)))
@@ -239,29 +241,26 @@ QString SettingsStorage::KeepDamagedCopy() {
 
     // A name no earlier copy has: the local time, and a counter above every copy's of the
     // same second.
-    const QFileInfo table(tablePath);
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    const QRegularExpression damagedName = DamagedName(table.fileName());
+    const QRegularExpression damagedName = DamagedName(FileNameOf(tablePath));
     int counter = 0;
-    const QStringList names =
-        table.dir().entryList({table.fileName() + QStringLiteral(".damaged-*")}, QDir::Files);
-    for (const QString& name : names) {
-        const QRegularExpressionMatch match = damagedName.match(name);
+    for (const QByteArray& name : FileNames(FolderOf(tablePath))) {
+        const QRegularExpressionMatch match = damagedName.match(NameForMatching(name));
         if (match.hasMatch() && match.captured(1) == stamp)
             counter =
                 std::max(counter, match.captured(2).isEmpty() ? 1 : match.captured(2).toInt());
     }
-    const QString copy = tablePath + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(counter + 1);
+    const QByteArray copy =
+        tablePath + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(counter + 1).toLatin1();
 
     const auto fail = [&copy](const QString& reason) {
         throw StorageError(QStringLiteral("Die beschädigte Highscore-Liste konnte nicht nach %1 "
                                           "kopiert werden: %2.")
-                               .arg(QDir::toNativeSeparators(copy), reason));
+                               .arg(ShownPath(copy), reason));
     };
     if (reading.outcome == FileReading::Outcome::TooLarge) {
         // Copying a file of any size could fill the disk: it is moved aside whole.
-        if (::rename(QFile::encodeName(tablePath).constData(),
-                     QFile::encodeName(copy).constData()) != 0)
+        if (::rename(tablePath.constData(), copy.constData()) != 0)
             fail(SystemReason(errno));
     } else if (const QString failure =
                    ReplaceFileWhole(copy, reading.content, reading.mode, {},
@@ -272,10 +271,11 @@ QString SettingsStorage::KeepDamagedCopy() {
         fail(failure);
     }
     PruneDamagedCopies(tablePath, copy);
-    return QDir::toNativeSeparators(copy);
+    return ShownPath(copy);
 }
 
-void SettingsStorage::PruneDamagedCopies(const QString& tablePath, const QString& justMade) const {
+void SettingsStorage::PruneDamagedCopies(const QByteArray& tablePath,
+                                         const QByteArray& justMade) const {
     // The order in which the copies were made: the time each came into being (its inode's
     // change time), then its name's time and counter. The local clock may have gone back
     // since an earlier copy, so the one just made is never among the pruned.
@@ -283,19 +283,16 @@ void SettingsStorage::PruneDamagedCopies(const QString& tablePath, const QString
         qint64 seconds, nanoseconds;
         QString stamp;
         int counter;
-        QString path;
+        QByteArray path;
     };
-    const QFileInfo table(tablePath);
-    const QRegularExpression damagedName = DamagedName(table.fileName());
+    const QByteArray folder = FolderOf(tablePath);
+    const QRegularExpression damagedName = DamagedName(FileNameOf(tablePath));
     std::vector<Copy> copies;
-    const QStringList names =
-        table.dir().entryList({table.fileName() + QStringLiteral(".damaged-*")}, QDir::Files);
-    for (const QString& name : names) {
-        const QRegularExpressionMatch match = damagedName.match(name);
-        const QString path = table.dir().filePath(name);
+    for (const QByteArray& name : FileNames(folder)) {
+        const QRegularExpressionMatch match = damagedName.match(NameForMatching(name));
+        const QByteArray path = folder + '/' + name;
         struct stat info {};
-        if (!match.hasMatch() || path == justMade ||
-            ::stat(QFile::encodeName(path).constData(), &info) != 0)
+        if (!match.hasMatch() || path == justMade || ::stat(path.constData(), &info) != 0)
             continue;
         copies.push_back({qint64(info.st_ctim.tv_sec), qint64(info.st_ctim.tv_nsec),
                           match.captured(1), match.captured(2).toInt(), path});
@@ -306,32 +303,30 @@ void SettingsStorage::PruneDamagedCopies(const QString& tablePath, const QString
     });
     const qsizetype keepOthers = KeptDamagedCopies - 1;
     for (qsizetype i = 0; i + keepOthers < qsizetype(copies.size()); ++i)
-        QFile::remove(copies[i].path);
+        ::unlink(copies[i].path.constData());
 }
 
 void SettingsStorage::RemoveLeftovers() const {
     // Beside the store's path and, for a linked table, beside the file it names.
-    QStringList places{storePath_};
-    const QString tablePath = FinalPath(storePath_);
+    QList<QByteArray> places{storePath_};
+    const QByteArray tablePath = FinalPath(storePath_);
     if (!tablePath.isEmpty() && tablePath != storePath_)
         places << tablePath;
-    for (const QString& place : std::as_const(places)) {
-        const QFileInfo file(place);
-        QDir folder = file.dir();
-        const QRegularExpression temporary = TemporaryName(file.fileName());
-        const QStringList names = folder.entryList(QDir::Files | QDir::Hidden);
-        for (const QString& name : names)
-            if (temporary.match(name).hasMatch())
-                folder.remove(name);
+    for (const QByteArray& place : std::as_const(places)) {
+        const QByteArray folder = FolderOf(place);
+        const QRegularExpression temporary = TemporaryName(FileNameOf(place));
+        for (const QByteArray& name : FileNames(folder))
+            if (temporary.match(NameForMatching(name)).hasMatch())
+                ::unlink((folder + '/' + name).constData());
     }
     // Left by the lock machinery of earlier versions when a copy died in it.
-    QFile::remove(lockPath_ + QStringLiteral(".rmlock"));
+    ::unlink((lockPath_ + ".rmlock").constData());
 }
 
 std::unique_ptr<HighscoreStorage::Lock> SettingsStorage::LockTable() {
     MakeFolder();
 
-    const QByteArray lockName = QFile::encodeName(lockPath_);
+    const QByteArray& lockName = lockPath_;
     int fd = ::open(lockName.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
     if (fd < 0) {
         // A read-only folder still lets an existing lock file be locked; the save then
@@ -352,7 +347,7 @@ std::unique_ptr<HighscoreStorage::Lock> SettingsStorage::LockTable() {
         if (error != EWOULDBLOCK) {
             ::close(fd);
             FailWrite(QStringLiteral("die Sperrdatei %1 lässt sich nicht sperren (%2)")
-                          .arg(QDir::toNativeSeparators(lockPath_), SystemReason(error)));
+                          .arg(ShownPath(lockPath_), SystemReason(error)));
         }
         if (!told) {
             told = true;
@@ -361,7 +356,7 @@ std::unique_ptr<HighscoreStorage::Lock> SettingsStorage::LockTable() {
         if (deadline.hasExpired()) {
             ::close(fd);
             FailWrite(QStringLiteral("eine andere laufende Kopie des Spiels hält %1 gesperrt")
-                          .arg(QDir::toNativeSeparators(lockPath_)));
+                          .arg(ShownPath(lockPath_)));
         }
         QThread::msleep(2);
     }
@@ -370,7 +365,6 @@ std::unique_ptr<HighscoreStorage::Lock> SettingsStorage::LockTable() {
     return lock;
 }
 
-QString DefaultHighscoreStorePath() {
-    return XdgBaseFolder("XDG_CONFIG_HOME", QStringLiteral(".config")) +
-           QStringLiteral("/Quobble/Quobble.ini");
+QByteArray DefaultHighscoreStorePath() {
+    return XdgBaseFolder("XDG_CONFIG_HOME", ".config") + "/Quobble/Quobble.ini";
 }

@@ -19,13 +19,15 @@
 // that is a symbolic link stays one: its target is replaced, in the target's folder.
 class SettingsStorage : public HighscoreStorage {
 public:
-    // storePath: the INI file, normally DefaultHighscoreStorePath().
+    // storePath: the INI file as the system's bytes, normally DefaultHighscoreStorePath().
+    explicit SettingsStorage(const QByteArray& storePath);
+    // A path given as text stands for its bytes in the system's encoding.
     explicit SettingsStorage(const QString& storePath);
 
     // The lock file that LockTable holds: beside the INI file, and never the
     // "Quobble.ini.lock" that QSettings takes for itself.
-    QString LockPath() const { return lockPath_; }
-    QString StorePath() const { return storePath_; }
+    const QByteArray& LockPath() const { return lockPath_; }
+    const QByteArray& StorePath() const { return storePath_; }
 
     Table ReadTable() override;
     void DeleteKey() override;
@@ -65,17 +67,17 @@ private:
 
     // The file that holds the table: the store's path with links followed.
     // @throws StorageError when the links cannot be followed.
-    QString TablePath() const;
+    QByteArray TablePath() const;
     // The table's file as it is now. @throws StorageError (a read failure) when something
     // other than a regular file stands there or it cannot be read.
-    FileReading ReadTableFile(const QString& tablePath) const;
+    FileReading ReadTableFile(const QByteArray& tablePath) const;
     // Replaces the section with the values, or removes it when values is null.
     void Replace(const Values* values);
     // Removes what killed saves and earlier lock machinery left beside the table; only
     // while the lock is held.
     void RemoveLeftovers() const;
     // Keeps the newest copies of damaged tables beside tablePath and the one just made.
-    void PruneDamagedCopies(const QString& tablePath, const QString& justMade) const;
+    void PruneDamagedCopies(const QByteArray& tablePath, const QByteArray& justMade) const;
     // The table's folder, made when missing.
     // @throws StorageError when it cannot be made or a file stands in its place.
     void MakeFolder() const;
@@ -83,12 +85,12 @@ private:
     [[noreturn]] void FailRead(const QString& reason) const;
     QString StoreName() const;
 
-    QString storePath_;
-    QString lockPath_;
+    QByteArray storePath_;
+    QByteArray lockPath_;
     int lockWaitMs_ = DefaultLockWaitMs;
 };
 
 // Where the high-score table lives for this user: <config dir>/Quobble/Quobble.ini, the
 // config dir being $XDG_CONFIG_HOME when it is an absolute path, else ~/.config. Call it
 // once at start-up and hand the result to the store.
-QString DefaultHighscoreStorePath();
+QByteArray DefaultHighscoreStorePath();

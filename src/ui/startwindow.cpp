@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,7 +30,10 @@
 namespace {
 
 constexpr QRect PanelGeometry{20, 72, 261, 297};
+constexpr int NameLeftEdge = 16;
 constexpr int ScoreRightEdge = 243;
+// The least room between a high-score name and its points.
+constexpr int NameScoreGap = 6;
 
 // A label of fixed text in the box the layout gives it. A heading stands in the middle of
 // its box; where the font draws it wider than the box, the box grows about its middle, so
@@ -208,7 +212,7 @@ void TfrmStart::BuildHighscorePanel() {
     for (int place = 1; place <= HighscorePlaces; ++place) {
         const int top = 60 + 16 * (place - 1);
         lblH[place] = TextLabel(pnlHighscore, QStringLiteral("lblH%1").arg(place), QString(),
-                                {16, top}, Qt::white, plain);
+                                {NameLeftEdge, top}, Qt::white, plain);
         lblS[place] = TextLabel(pnlHighscore, QStringLiteral("lblS%1").arg(place), QString(),
                                 {ScoreRightEdge, top}, Qt::white, plain);
         lblS[place]->setAlignment(Qt::AlignRight | Qt::AlignTop);
@@ -357,18 +361,22 @@ void TfrmStart::ShowHighscores() {
     if (!OnStore(this, [this] { highscores_.LoadHighscores(); }) && !pnlHighscore->isVisible())
         return;
     // Every row shows what the table holds now; an empty entry an empty row. A name too
-    // long for its row (a hand-edited table may hold any length) is cut to fit.
+    // wide for the room its points leave in the row is cut with an ellipsis, between
+    // graphemes, so that the points stay readable; a screen reader hears the name whole.
     for (int place = 1; place <= HighscorePlaces; ++place) {
         const bool empty = highscores_.Entries().at(HighscorePlaces - place).isEmpty();
-        lblH[place]->setText(empty ? QString() : NameToFit(highscores_.HScore[place].Name));
-        FitToText(lblH[place]);
+        const QString name = empty ? QString() : NameToFit(highscores_.HScore[place].Name);
         lblS[place]->setText(empty ? QString() : QString::number(highscores_.HScore[place].Score));
         FitToText(lblS[place]);
+        const int room = lblS[place]->x() - NameScoreGap - NameLeftEdge;
+        lblH[place]->setText(
+            QFontMetrics(lblH[place]->font()).elidedText(name, Qt::ElideRight, room));
+        FitToText(lblH[place]);
         lblH[place]->setAccessibleName(
             empty ? QStringLiteral("Platz %1: leer").arg(place)
                   : QStringLiteral("Platz %1: %2, %3")
                         .arg(place)
-                        .arg(lblH[place]->text(), PointsWord(highscores_.HScore[place].Score)));
+                        .arg(name, PointsWord(highscores_.HScore[place].Score)));
     }
     pnlHighscore->show();
     pnlHighscore->raise();

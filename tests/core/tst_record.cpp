@@ -278,6 +278,14 @@ private slots:
                                        << "a record of a version";
         QTest::newRow("bad seat line") << "seat 9 person Anna"
                                        << "expected 'seat <1-4>";
+        // Regression: a NUL byte ended a number, so "W 7<NUL>9" was read as "W 7".
+        const QString nul(QChar(0));
+        QTest::newRow("NUL inside a number")
+            << open + "3 3 5 2 6 2 1 W 7" + nul + "9" << NulByteError;
+        QTest::newRow("NUL after a number")
+            << open + "3 3 5 2 6 2" + nul + " 1 H 1" << NulByteError;
+        QTest::newRow("NUL in a name") << "seat 2 person An" + nul + "na" << NulByteError;
+        QTest::newRow("NUL in a comment") << "# started " + nul << NulByteError;
     }
     void malformedLines() {
         QFETCH(QString, line);

@@ -14,16 +14,54 @@
 #include <QStringList>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <ftw.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace FaultRig {
+
+// Every name in the folder, folders too, as the system's bytes.
+inline QList<QByteArray> EntryNames(const QByteArray& folder) {
+    QList<QByteArray> names;
+    if (DIR* listing = ::opendir(folder.constData())) {
+        while (const dirent* entry = ::readdir(listing))
+            if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0)
+                names << QByteArray(entry->d_name);
+        ::closedir(listing);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A folder under parent whose name QString cannot carry: "caf" and the Latin-1 byte of
+// "é", which is not UTF-8.
+inline QByteArray FolderNotText(const QByteArray& parent) {
+    return parent + "/caf\xe9";
+}
+
+// Removes the folder with everything in it, by its bytes: QTemporaryDir cannot remove a
+// folder whose name is not text.
+inline void RemoveTree(const QByteArray& folder) {
+    ::nftw(
+        folder.constData(),
+        [](const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }, 16,
+        FTW_DEPTH | FTW_PHYS);
+}
+
+// Whether a path comes back from Qt's decoding of file names as it went in; a test of a
+// name that is not text checks that it does not, and so meets the fault it looks for.
+inline bool SurvivesQString(const QByteArray& path) {
+    return QFile::encodeName(QFile::decodeName(path)) == path;
+}
 
 inline QByteArray FileBytes(const QString& path) {
     QFile file(path);

@@ -388,10 +388,10 @@ protected:
     void TableReplaced() override {
         if (PinStamps) {
             const timespec pinned[2] = {{1767225600, 0}, {1767225600, 0}};
-            ::utimensat(AT_FDCWD, QFile::encodeName(StorePath()).constData(), pinned, 0);
+            ::utimensat(AT_FDCWD, StorePath().constData(), pinned, 0);
         }
         struct stat info {};
-        if (::stat(QFile::encodeName(StorePath()).constData(), &info) == 0)
+        if (::stat(StorePath().constData(), &info) == 0)
             Stamps.push_back({qint64(info.st_size),
                               qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec});
     }

@@ -1,8 +1,10 @@
+#include "faultrig.h"
 #include "recordfolder.h"
 #include "storageerror.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -34,10 +36,10 @@ private:
     static QDateTime At(int minute, int second = 0) {
         return QDateTime(QDate(2026, 12, 16), QTime(13, minute, second), Qt::OffsetFromUTC, 3600);
     }
-    static QStringList Names(const QStringList& paths) {
+    static QStringList Names(const QList<QByteArray>& paths) {
         QStringList names;
-        for (const QString& path : paths)
-            names << QFileInfo(path).fileName();
+        for (const QByteArray& path : paths)
+            names << QFileInfo(QFile::decodeName(path)).fileName();
         return names;
     }
 
@@ -48,7 +50,7 @@ private slots:
         const GameRecord record = Sample(At(52, 11));
         folder.Keep(record);
         QCOMPARE(Names(folder.RecordFiles()), QStringList{"2026-12-16T13-52-11.txt"});
-        QFile file(folder.RecordFiles().front());
+        QFile file(QFile::decodeName(folder.RecordFiles().front()));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(file.readAll()), RecordText(record));
         const RecordFile newest = ReadNewestRecord(folder.Folder());
@@ -70,7 +72,7 @@ private slots:
         QCOMPARE(names.mid(7),
                  QStringList({"2026-12-16T13-52-11-3.txt", "2026-12-16T13-52-11-2.txt",
                               "2026-12-16T13-52-11.txt"}));
-        QVERIFY(ReadNewestRecord(dir.path()).Path.endsWith("-10.txt"));
+        QVERIFY(ReadNewestRecord(QFile::encodeName(dir.path())).Path.endsWith("-10.txt"));
     }
 
     // Only the newest are kept; other files in the folder are left alone.
@@ -102,7 +104,7 @@ private slots:
         } catch (const StorageError& error) {
             QVERIFY2(error.Message.contains("dort steht eine Datei"), qPrintable(error.Message));
         }
-        QCOMPARE(ReadNewestRecord(dir.path() + "/games").Reason,
+        QCOMPARE(ReadNewestRecord(QFile::encodeName(dir.path() + "/games")).Reason,
                  dir.path() + "/games: dort steht eine Datei, kein Ordner");
 
         RecordFolder full(dir.path() + "/full");
@@ -153,31 +155,70 @@ private slots:
     // place.
     void readingTheNewest() {
         QTemporaryDir dir;
-        QCOMPARE(ReadNewestRecord(dir.path() + "/none").Reason, QString());
-        QCOMPARE(ReadNewestRecord(dir.path() + "/none").Text, QString());
+        QCOMPARE(ReadNewestRecord(QFile::encodeName(dir.path() + "/none")).Reason, QString());
+        QCOMPARE(ReadNewestRecord(QFile::encodeName(dir.path() + "/none")).Text, QString());
 
         QFile huge(dir.path() + "/2026-12-16T13-00-00.txt");
         QVERIFY(huge.open(QIODevice::WriteOnly));
         QVERIFY(huge.resize(RecordFolder::LargestRecordBytes + 1));
         huge.close();
-        QVERIFY(ReadNewestRecord(dir.path()).Reason.endsWith("zu groß für einen Verlauf"));
+        QVERIFY(ReadNewestRecord(QFile::encodeName(dir.path()))
+                    .Reason.endsWith("zu groß für einen Verlauf"));
 
         // An empty one (a game killed while its record was written) is passed over.
         QFile empty(dir.path() + "/2026-12-16T13-01-00.txt");
         QVERIFY(empty.open(QIODevice::WriteOnly));
         empty.close();
-        const RecordFile newest = ReadNewestRecord(dir.path());
+        const RecordFile newest = ReadNewestRecord(QFile::encodeName(dir.path()));
         QVERIFY(newest.Path.endsWith("13-00-00.txt"));
         QVERIFY(newest.Reason.endsWith("zu groß für einen Verlauf"));
         QVERIFY(huge.remove());
-        QCOMPARE(ReadNewestRecord(dir.path()).Reason, QString());
+        QCOMPARE(ReadNewestRecord(QFile::encodeName(dir.path())).Reason, QString());
+    }
+
+    // Regression: a folder name that is not UTF-8 came back from QString with U+FFFD for its
+    // byte, and the records went to a sibling folder made under the mangled name, or nowhere.
+    void folderNameThatIsNotTextIsKept_data() {
+        QTest::addColumn<QByteArray>("variable");
+        QTest::newRow("XDG_DATA_HOME") << QByteArray("XDG_DATA_HOME");
+        QTest::newRow("HOME") << QByteArray("HOME");
+    }
+    void folderNameThatIsNotTextIsKept() {
+        QFETCH(QByteArray, variable);
+        QTemporaryDir dir;
+        const QByteArray parent = QFile::encodeName(dir.path());
+        const QByteArray base = FaultRig::FolderNotText(parent);
+        QVERIFY(!FaultRig::SurvivesQString(base));
+        QCOMPARE(::mkdir(base.constData(), 0700), 0);
+        const QByteArray keptData = qgetenv("XDG_DATA_HOME");
+        const QByteArray keptHome = qgetenv("HOME");
+        const auto restore = qScopeGuard([&] {
+            qputenv("XDG_DATA_HOME", keptData);
+            qputenv("HOME", keptHome);
+            FaultRig::RemoveTree(base);
+        });
+        if (variable == "HOME")
+            qunsetenv("XDG_DATA_HOME");
+        qputenv(variable.constData(), base);
+        const QByteArray folder =
+            base + (variable == "HOME" ? "/.local/share" : "") + "/Quobble/games";
+        QCOMPARE(DefaultRecordFolder(), folder);
+
+        RecordFolder records(DefaultRecordFolder());
+        records.Keep(Sample(At(52, 11)));
+        QCOMPARE(FaultRig::EntryNames(folder), QList<QByteArray>{"2026-12-16T13-52-11.txt"});
+        QCOMPARE(FaultRig::EntryNames(parent), QList<QByteArray>{base.mid(parent.size() + 1)});
+        QString reason;
+        QCOMPARE(records.NewestRecord(reason), RecordText(Sample(At(52, 11))));
+        QCOMPARE(reason, QString());
     }
 
     void defaultFolder() {
         qputenv("XDG_DATA_HOME", "/data/home");
-        QCOMPARE(DefaultRecordFolder(), QStringLiteral("/data/home/Quobble/games"));
+        QCOMPARE(DefaultRecordFolder(), QByteArray("/data/home/Quobble/games"));
         qputenv("XDG_DATA_HOME", "relative");
-        QCOMPARE(DefaultRecordFolder(), QDir::homePath() + "/.local/share/Quobble/games");
+        QCOMPARE(DefaultRecordFolder(),
+                 QFile::encodeName(QDir::homePath() + "/.local/share/Quobble/games"));
     }
 };
 

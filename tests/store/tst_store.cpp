@@ -146,7 +146,8 @@ private slots:
     }
 
     void storeLivesInTheConfigFolder() {
-        QCOMPARE(DefaultHighscoreStorePath(), configHome.filePath("Quobble/Quobble.ini"));
+        QCOMPARE(DefaultHighscoreStorePath(),
+                 QFile::encodeName(configHome.filePath("Quobble/Quobble.ini")));
 
         SettingsStorage storage(iniPath);
         HighscoreTable table(storage);
@@ -785,7 +786,71 @@ private slots:
         const QByteArray kept = qgetenv("XDG_CONFIG_HOME");
         const auto restore = qScopeGuard([&] { qputenv("XDG_CONFIG_HOME", kept); });
         qputenv("XDG_CONFIG_HOME", "relativ/config");
-        QCOMPARE(DefaultHighscoreStorePath(), QDir::homePath() + "/.config/Quobble/Quobble.ini");
+        QCOMPARE(DefaultHighscoreStorePath(),
+                 QFile::encodeName(QDir::homePath() + "/.config/Quobble/Quobble.ini"));
+    }
+
+    // Regression: a folder name that is not UTF-8 came back from QString with U+FFFD for its
+    // byte, so every save failed, or, where the folder above could be written (as root),
+    // went to a sibling folder made under the mangled name.
+    void folderNameThatIsNotTextIsKept_data() {
+        QTest::addColumn<QByteArray>("variable");
+        QTest::addColumn<bool>("folderThere");
+        QTest::newRow("XDG_CONFIG_HOME, folder there") << QByteArray("XDG_CONFIG_HOME") << true;
+        QTest::newRow("XDG_CONFIG_HOME, folder made") << QByteArray("XDG_CONFIG_HOME") << false;
+        QTest::newRow("HOME, folder there") << QByteArray("HOME") << true;
+    }
+    void folderNameThatIsNotTextIsKept() {
+        QFETCH(QByteArray, variable);
+        QFETCH(bool, folderThere);
+        const QByteArray parent = QFile::encodeName(dir->path());
+        const QByteArray base = FaultRig::FolderNotText(parent);
+        QVERIFY(!FaultRig::SurvivesQString(base));
+        if (folderThere)
+            QCOMPARE(::mkdir(base.constData(), 0700), 0);
+        const QByteArray keptConfig = qgetenv("XDG_CONFIG_HOME");
+        const QByteArray keptHome = qgetenv("HOME");
+        const auto restore = qScopeGuard([&] {
+            qputenv("XDG_CONFIG_HOME", keptConfig);
+            qputenv("HOME", keptHome);
+            FaultRig::RemoveTree(base);
+        });
+        if (variable == "HOME")
+            qunsetenv("XDG_CONFIG_HOME");
+        qputenv(variable.constData(), base);
+        const QByteArray path = DefaultHighscoreStorePath();
+        const QByteArray folder = base + (variable == "HOME" ? "/.config/Quobble" : "/Quobble");
+        QCOMPARE(path, folder + "/Quobble.ini");
+
+        {
+            SettingsStorage storage(path);
+            HighscoreTable table(storage);
+            table.LoadHighscores(); // stores the ten defaults
+            table.AddHighscore(120, QStringLiteral("Zoë"));
+            QCOMPARE(storage.LockPath(), folder + "/Quobble.highscores.lock");
+        }
+        // Everything lies in the folder the environment names, and nothing beside it.
+        QCOMPARE(FaultRig::EntryNames(parent), QList<QByteArray>{base.mid(parent.size() + 1)});
+        QCOMPARE(FaultRig::EntryNames(folder),
+                 (QList<QByteArray>{"Quobble.highscores.lock", "Quobble.ini"}));
+        SettingsStorage again(path);
+        QCOMPARE(again.ReadTable().Texts.at("H1"),
+                 std::optional<QString>(QStringLiteral("120,Zoë")));
+
+        // A damaged table's copy goes beside it, and the message shows the folder's name
+        // with the byte that is not text marked.
+        const int fd = ::open(path.constData(), O_WRONLY | O_TRUNC);
+        QVERIFY(fd >= 0);
+        const QByteArray damaged = "[Highscores]\nH1=\"1x0,kaputt\"\n";
+        QCOMPARE(::write(fd, damaged.constData(), damaged.size()), ssize_t(damaged.size()));
+        ::close(fd);
+        HighscoreTable table(again);
+        table.LoadHighscores();
+        QVERIFY2(table.TakeNotice().contains(QStringLiteral("caf\uFFFD")), "no notice");
+        const QList<QByteArray> names = FaultRig::EntryNames(folder);
+        QCOMPARE(names.size(), 3);
+        QVERIFY2(names[2].startsWith("Quobble.ini.damaged-"), names[2].constData());
+        QCOMPARE(FaultRig::EntryNames(parent).size(), 1);
     }
 
     // Regression: clearing a table beside another section brought a damage notice and a

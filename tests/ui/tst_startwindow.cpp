@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +24,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBoundaryFinder>
 
 // The start window, its two panels, and whole games played through the real windows.
 class tst_StartWindow : public QObject {
@@ -321,6 +323,60 @@ private slots:
         for (const char* row : {"lblH9", "lblS9", "lblH10", "lblS10"})
             QCOMPARE(app.Find<QLabel>(row)->text(), QString());
         QCOMPARE(app.storage.Texts().at(2).size(), 1'000'004); // stored as it was
+    }
+
+    // Regression: a long name without spaces (29 emoji, 24 "W") was drawn over its points.
+    // Every name that is too wide is cut by the room its points leave, between graphemes.
+    void highscoreNameIsCutToItsRow_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("cut");
+        const QString family = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467");
+        QTest::newRow("29 emoji") << QString(QStringLiteral("\U0001F600")).repeated(29) << true;
+        QTest::newRow("24 wide letters") << QString(24, QLatin1Char('W')) << true;
+        QTest::newRow("families joined by ZWJ") << family.repeated(10) << true;
+        QTest::newRow("wide letters with spaces")
+            << QStringLiteral("WWW WWW WWW WWW WWW WWW WWW W") << true;
+        QTest::newRow("short with spaces") << QStringLiteral("Al Bo Cy") << false;
+        QTest::newRow("short") << QStringLiteral("Anna") << false;
+    }
+    void highscoreNameIsCutToItsRow() {
+        QFETCH(QString, name);
+        QFETCH(bool, cut);
+        App app;
+        QStringList texts(10, QStringLiteral("000,Quobble"));
+        texts[0] = "475,";
+        app.storage.Put(texts);
+        app.Release("sbtHighscore");
+        auto* panel = app.Find("pnlHighscore");
+        const QRect points = app.Find("lblS1")->geometry();
+        const QImage withoutName = panel->grab(points).toImage();
+
+        texts[0] = "475," + name;
+        app.storage.Put(texts);
+        app.Release("SpeedButton1");
+        app.Release("sbtHighscore");
+        auto* row = app.Find<QLabel>("lblH1");
+        const QString shown = row->text();
+        QCOMPARE(app.Find("lblS1")->geometry(), points);
+        QCOMPARE(shown.endsWith(QChar(0x2026)), cut);
+        if (cut) {
+            // The cut leaves whole graphemes: it lies on a boundary of the name.
+            const QString kept = shown.chopped(1);
+            QVERIFY2(!kept.isEmpty() && name.startsWith(kept), qPrintable(shown));
+            QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, name);
+            graphemes.setPosition(kept.size());
+            QVERIFY2(graphemes.isAtBoundary(), qPrintable(shown));
+        } else {
+            QCOMPARE(shown, name);
+        }
+        QVERIFY(QFontMetrics(row->font()).horizontalAdvance(shown) <= points.left() - row->x());
+        QVERIFY2(row->geometry().right() < points.left(),
+                 qPrintable(QStringLiteral("name ends at %1, points begin at %2")
+                                .arg(row->geometry().right())
+                                .arg(points.left())));
+        // Not a pixel of the name lies on the points.
+        QCOMPARE(panel->grab(points).toImage(), withoutName);
+        QVERIFY(row->accessibleName().contains(name));
     }
 
     // A damaged table is kept and reset, and the player is told once where the old one lies.
