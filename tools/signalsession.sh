@@ -27,20 +27,6 @@ fail() {
     failures=$((failures + 1))
 }
 
-# Waits for a visible window of the game with that title and size; prints its id.
-window() {
-    local id
-    for _ in $(seq 300); do
-        for id in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true); do
-            if [ -z "${2:-}" ] || xdotool getwindowgeometry "$id" 2>/dev/null | grep -q "Geometry: $2\$"; then
-                echo "$id"
-                return 0
-            fi
-        done
-        sleep 0.05
-    done
-    return 1
-}
 keys() {
     xdotool windowfocus --sync "$1" 2>/dev/null || true
     shift
@@ -57,14 +43,14 @@ start() {
         'import os, signal, sys; signal.signal(signal.SIGINT, signal.SIG_DFL); os.execv(sys.argv[1], sys.argv[1:])' \
         "$game" >"$work/$1.log" 2>&1 &
     pid=$!
-    startwin=$(window Quobble 300x400) || { fail "$1: no start window"; return 1; }
+    startwin=$(x_window Quobble 300x400) || { fail "$1: no start window"; return 1; }
 }
 # Opens the new-game panel by keys, makes seats 2-4 persons when asked, and starts.
 newgame() {
     keys "$startwin" Down Return
     [ "$1" = persons ] && keys "$startwin" Tab space Tab Tab space Tab Tab space
     keys "$startwin" Return
-    gamewin=$(window Quobble 521x429) || { fail "no game window"; return 1; }
+    gamewin=$(x_window Quobble 521x429) || { fail "no game window"; return 1; }
 }
 # Ends the run by the signal and checks that the program ended by it.
 ends_by() {
@@ -95,7 +81,7 @@ play_to_the_winner() {
     for turn in $(seq 52); do
         keys "$gamewin" space Down Return
     done
-    box=$(window Confirm) || { fail "$1: no winner message"; return 1; }
+    box=$(x_window Confirm) || { fail "$1: no winner message"; return 1; }
 }
 
 for end in TERM KILL; do
@@ -115,7 +101,7 @@ for end in INT HUP TERM; do
     run=computer-$end
     start "$run" && newgame computers || continue
     keys "$gamewin" space Down Return # the person's turn; then the computer seats play
-    sleep 0.7
+    sleep 0.7 # into the computer seats' play: the signal is meant to land there
     ends_by "$end" "$run"
     kept=$(records)
     if [ "$(echo "$kept" | grep -c .)" != 1 ] || ! grep -q '^# ended .* abandoned$' "${kept:-/dev/null}"; then
