@@ -73,17 +73,18 @@ x_position() {
     echo "$X $Y"
 }
 
-# A digest of what a window (or "root") shows.
+# A digest of what a window (or "root") shows, or a part of it (WIDTHxHEIGHT+X+Y).
+# Usage: x_picture WINDOW [PART]
 x_picture() {
-    import -window "$1" rgb:- 2>/dev/null | md5sum | cut -d' ' -f1
+    import -window "$1" ${2:+-crop "$2"} rgb:- 2>/dev/null | md5sum | cut -d' ' -f1
 }
 
-# Waits (600 looks, 50 ms apart) until a window shows the same on two looks in a row; prints the
-# digest. Usage: x_steady WINDOW
+# Waits (600 looks, 50 ms apart) until a window shows the same on two looks in a row;
+# prints the digest. Usage: x_steady WINDOW [PART]
 x_steady() {
     local last= now
     for _ in $(seq 600); do
-        now=$(x_picture "$1")
+        now=$(x_picture "$1" "${2:-}")
         if [ "$now" = "$last" ]; then
             echo "$now"
             return 0
@@ -95,13 +96,13 @@ x_steady() {
     return 1
 }
 
-# Waits (600 looks, 50 ms apart) until a window shows something other than the digest BEFORE, and
-# holds it: the program has answered an input and finished painting.
-# Usage: x_repainted WINDOW BEFORE
+# Waits (600 looks, 50 ms apart) until a window shows something other than the digest
+# BEFORE, and holds it: the program has answered an input and finished painting.
+# Usage: x_repainted WINDOW BEFORE [PART]
 x_repainted() {
     local last=$2 now
     for _ in $(seq 600); do
-        now=$(x_picture "$1")
+        now=$(x_picture "$1" "${3:-}")
         if [ "$now" != "$2" ] && [ "$now" = "$last" ]; then
             return 0
         fi
@@ -109,5 +110,16 @@ x_repainted() {
         sleep 0.05
     done
     echo "window $1 did not change" >&2
+    return 1
+}
+
+# Waits (600 looks, 50 ms apart) until a window shows the digest WANTED again.
+# Usage: x_shows WINDOW WANTED [PART]
+x_shows() {
+    for _ in $(seq 600); do
+        [ "$(x_picture "$1" "${3:-}")" = "$2" ] && return 0
+        sleep 0.05
+    done
+    echo "window $1 did not come back to the look it had" >&2
     return 1
 }
