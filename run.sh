@@ -5,7 +5,7 @@ cd "$(dirname "$0")"
 source tools/ensure-packages.sh
 ensure_packages "${QUOBBLE_BUILD_PACKAGES[@]}"
 
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DQUOBBLE_BENCH=OFF >/dev/null
 cmake --build build/release --target quobble
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then

@@ -11,21 +11,20 @@ runs=${1:-15}
 source tools/ensure-packages.sh
 ensure_packages "${QUOBBLE_BUILD_PACKAGES[@]}" xvfb
 
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DQUOBBLE_BENCH=ON \
+    >/dev/null
 cmake --build build/release --target quobble quobble-floor quobble-textfloor >/dev/null
 
-display=:$((120 + RANDOM % 100))
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+source tools/xvfb.sh
+start_xvfb
 config=$(mktemp -d)
-trap 'kill $xvfb 2>/dev/null || true; rm -rf "$config"' EXIT
-sleep 1
+trap 'stop_xvfb; rm -rf "$config"' EXIT
 
 # One run: prints "milliseconds kilobytes".
 measure() {
     local start end line
     start=$(date +%s%N)
-    line=$(DISPLAY=$display XDG_CONFIG_HOME=$config QUOBBLE_STARTUP_PROBE=1 "$1" | grep VmHWM)
+    line=$(XDG_CONFIG_HOME=$config QUOBBLE_STARTUP_PROBE=1 "$1" | grep VmHWM)
     end=$(date +%s%N)
     echo "$(((end - start) / 1000000)) $(echo "$line" | awk '{print $2}')"
 }

@@ -1,11 +1,11 @@
 #!/usr/bin/python3
-"""The game as a screen reader meets it: runs under Xvfb with the accessibility bus
-(started by tools/a11ysession.sh inside a D-Bus session), reads the windows' tree through
-AT-SPI, plays a whole game from the keyboard alone (xdotool; seats 1 to 3 persons, seat 4
-the computer), and checks names, roles, states and the announcements on the way. A key
-listener that takes its time, as a screen reader's does, makes the game's bridge hold each
-key back and send it on later; keys pressed during each computer turn must not act in the
-next person's.
+"""The game as a screen reader meets it: runs under the Xvfb and with the accessibility
+bus that tools/a11ysession.sh starts (the bus inside a D-Bus session), reads the windows'
+tree through AT-SPI, plays a whole game from the keyboard alone (xdotool; seats 1 to 3
+persons, seat 4 the computer), and checks names, roles, states and the announcements on the
+way. A key listener that takes its time, as a screen reader's does, makes the game's bridge
+hold each key back and send it on later; keys pressed during each computer turn must not
+act in the next person's.
 Usage: a11ysession.py GAME-BINARY [TREE-OUT]
 """
 import os
@@ -181,20 +181,7 @@ def keys(*names):
 
 
 def main():
-    # Xvfb picks a free display and says which.
-    read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-noreset",
-                             "-nolisten", "tcp"], pass_fds=(write_end,),
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    with os.fdopen(read_end) as number:
-        display = ":" + number.readline().strip()
-    os.environ["DISPLAY"] = display
-    for _ in range(300):
-        if subprocess.run(["xdotool", "getmouselocation"],
-                          capture_output=True).stdout.startswith(b"x:"):
-            break
-        time.sleep(0.1)
+    # The X server is tools/a11ysession.sh's, on $DISPLAY, and already takes clients.
     # The pointer rests outside the windows: nothing here is done with the mouse.
     subprocess.run(["xdotool", "mousemove", "1010", "750"])
     config = tempfile.mkdtemp()
@@ -207,8 +194,6 @@ def main():
     finally:
         if game.poll() is None:
             game.kill()
-        xvfb.terminate()
-        xvfb.wait()
         log.close()
         print(open(os.path.join(config, "log")).read(), end="")
 

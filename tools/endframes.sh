@@ -10,46 +10,44 @@
 set -euo pipefail
 preview=$1
 out=$2
-display=:$((140 + RANDOM % 100))
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+source "$(dirname "$0")/xvfb.sh"
+start_xvfb
 app=
-trap 'kill $app $xvfb 2>/dev/null || true' EXIT
-export DISPLAY=$display
-for _ in $(seq 300); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+trap 'kill $app 2>/dev/null || true; stop_xvfb' EXIT
 xdotool mousemove 1000 700
 QT_QPA_PLATFORM=xcb "$preview" --people --near-end >/dev/null 2>&1 &
 app=$!
-for _ in $(seq 100); do
-    id=$(xdotool search --onlyvisible --name '^Quobble$' 2>/dev/null | head -1 || true)
-    [ -n "$id" ] && break
-    sleep 0.1
-done
-sleep 0.5
-eval "$(xdotool getwindowgeometry --shell "$id")"
+id=$(x_window Quobble 521x429)
+read -r X Y < <(x_position "$id")
 xdotool windowfocus --sync "$id"
+# Clicks at a point of the game window and waits until the window shows the answer.
+click() {
+    local before
+    xdotool mousemove --sync $((X + $1)) $((Y + $2))
+    before=$(x_steady "$id")
+    xdotool click 1
+    x_repainted "$id" "$before"
+}
 rows=180x80+96+124 # the rows 5er to Bonus of all four columns, in the window
 for seat in 1 2 3 4; do
-    # Würfeln, then the Chance cell of the seat
-    xdotool mousemove --sync $((X + 454)) $((Y + 394)) click 1
-    sleep 0.2
+    click 454 394 # Würfeln
     if [ "$seat" = 4 ]; then
-        xdotool mousemove 1000 700
-        sleep 0.2
+        xdotool mousemove --sync 1000 700
+        x_steady "$id" >/dev/null
         import -window root -crop 521x429+$X+$Y +repage "$out-last-turn.png"
+        # The last write brings the winner message, over the window.
+        xdotool mousemove --sync $((X + 122 + 40 * (seat - 1))) $((Y + 342)) click 1
+    else
+        click $((122 + 40 * (seat - 1))) 342 # the Chance cell of the seat
     fi
-    xdotool mousemove --sync $((X + 122 + 40 * (seat - 1))) $((Y + 342)) click 1
-    sleep 0.3
 done
-for _ in $(seq 50); do
-    box=$(xdotool search --onlyvisible --name '^Confirm$' 2>/dev/null | head -1 || true)
-    [ -n "$box" ] && break
-    sleep 0.1
-done
+box=$(x_window Confirm)
 xdotool mousemove 1000 700
-sleep 0.3
+x_steady root >/dev/null
 import -window root "$out-box.png"
 xdotool windowfocus --sync "$box" key Return
+# The frames are taken at set times after the message closes: the pause they show is
+# what is checked.
 start=$(date +%s.%N)
 for at in 0.6 1.3 2.0; do
     now=$(date +%s.%N)

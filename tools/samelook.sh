@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Shows that a mouse player sees this tree's game exactly as another version's: builds
 # tools/mouselook (a scripted mouse session that saves every window) against both trees,
-# runs both offscreen and compares the pictures pixel for pixel.
+# runs both offscreen and compares the pictures pixel for pixel. The working tree is only
+# read; the other version is a copy in a temporary folder (SAMELOOK_DIR to choose it).
 # Usage: tools/samelook.sh [OTHER-COMMIT]   (default: main)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,25 +10,22 @@ other=${1:-main}
 work=${SAMELOOK_DIR:-$(mktemp -d)}
 mkdir -p "$work/other"
 git archive "$other" | tar -x -C "$work/other"
-for tree in "$work/other" "$PWD"; do
-    name=$( [ "$tree" = "$PWD" ] && echo this || echo other )
-    if [ "$tree" != "$PWD" ]; then
-        mkdir -p "$tree/tools/mouselook"
-        cp tools/mouselook/mouselook.cpp "$tree/tools/mouselook/"
-    fi
-    # The session is built beside the tests, with their fakes.
-    grep -q mouselook "$tree/tests/ui/CMakeLists.txt" || cat >>"$tree/tests/ui/CMakeLists.txt" <<'CMAKE'
+# The other tree runs this tree's session. Only that copy is changed: an older tree that
+# does not build the session yet is given the target beside its tests.
+mkdir -p "$work/other/tools/mouselook"
+cp tools/mouselook/mouselook.cpp "$work/other/tools/mouselook/"
+grep -q quobble-mouselook "$work/other/tests/ui/CMakeLists.txt" || cat >>"$work/other/tests/ui/CMakeLists.txt" <<'CMAKE'
 qt_add_executable(quobble-mouselook ${CMAKE_SOURCE_DIR}/tools/mouselook/mouselook.cpp)
 target_link_libraries(quobble-mouselook PRIVATE quobble_ui Qt6::Test)
 target_include_directories(quobble-mouselook PRIVATE ${QUOBBLE_TEST_SUPPORT})
 CMAKE
+for tree in "$work/other" "$PWD"; do
+    name=$( [ "$tree" = "$PWD" ] && echo this || echo other )
     cmake -S "$tree" -B "$work/build-$name" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
     nice cmake --build "$work/build-$name" --target quobble-mouselook >/dev/null
     rm -rf "$work/shots-$name"
     QT_QPA_PLATFORM=offscreen "$work/build-$name/tests/ui/quobble-mouselook" "$work/shots-$name"
 done
-[ "$(cd "$PWD" && git status --porcelain tests/ui/CMakeLists.txt)" = "" ] ||
-    git checkout -- tests/ui/CMakeLists.txt
 status=0
 for picture in "$work/shots-other"/*.png; do
     name=$(basename "$picture")

@@ -57,7 +57,7 @@ play_to_the_winner() {
     for turn in $(seq 52); do
         keys "$gamewin" space Down Return
     done
-    box=$(window Confirm) || { fail "$1: no winner message"; return 1; }
+    box=$(x_window Confirm) || { fail "$1: no winner message"; return 1; }
 }
 
 for end in TERM KILL; do
@@ -77,7 +77,7 @@ for end in INT HUP TERM; do
     run=computer-$end
     start "$run" && newgame computers || continue
     keys "$gamewin" space Down Return # the person's turn; then the computer seats play
-    sleep 0.7
+    sleep 0.7 # into the computer seats' play: the signal is meant to land there
     ends_by "$end" "$run"
     kept=$(records)
     if [ "$(echo "$kept" | grep -c .)" != 1 ] || ! grep -q '^# ended .* abandoned$' "${kept:-/dev/null}"; then

@@ -1,21 +1,7 @@
-# Sourced by the scripts that drive the real game under X by keys (xdotool). Expects
-# $game (the binary), $work (a scratch folder) and a fail function; start sets pid,
-# config, data and startwin, newgame sets gamewin.
+# Sourced after tools/xvfb.sh by the scripts that drive the real game under X by keys
+# (xdotool). Expects $game (the binary), $work (a scratch folder) and a fail function;
+# start sets pid, config, data and startwin, newgame sets gamewin.
 
-# Waits for a visible window of the game with that title and size; prints its id.
-window() {
-    local id
-    for _ in $(seq 300); do
-        for id in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true); do
-            if [ -z "${2:-}" ] || xdotool getwindowgeometry "$id" 2>/dev/null | grep -q "Geometry: $2\$"; then
-                echo "$id"
-                return 0
-            fi
-        done
-        sleep 0.05
-    done
-    return 1
-}
 keys() {
     xdotool windowfocus --sync "$1" 2>/dev/null || true
     shift
@@ -32,12 +18,12 @@ start() {
         'import os, signal, sys; signal.signal(signal.SIGINT, signal.SIG_DFL); os.execv(sys.argv[1], sys.argv[1:])' \
         "$game" >"$work/$1.log" 2>&1 &
     pid=$!
-    startwin=$(window Quobble 300x400) || { fail "$1: no start window"; return 1; }
+    startwin=$(x_window Quobble 300x400) || { fail "$1: no start window"; return 1; }
 }
 # Opens the new-game panel by keys, makes seats 2-4 persons when asked, and starts.
 newgame() {
     keys "$startwin" Down Return
     [ "$1" = persons ] && keys "$startwin" Tab space Tab Tab space Tab Tab space
     keys "$startwin" Return
-    gamewin=$(window Quobble 521x429) || { fail "no game window"; return 1; }
+    gamewin=$(x_window Quobble 521x429) || { fail "no game window"; return 1; }
 }
