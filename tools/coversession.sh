@@ -14,7 +14,9 @@ start_xvfb
 work=$(mktemp -d)
 pid=
 cleanup() {
-    [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null || true
+    if [ -n "$pid" ]; then
+        kill -KILL "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+    fi
     stop_xvfb
     rm -rf "$work"
 }
