@@ -44,15 +44,17 @@ bool Parse(const std::string& line, SeatSituation& situation, std::string& error
 
 // A game whose current seat, a computer seat, stands in the situation.
 void SetUp(Game& game, const SeatSituation& situation) {
-    game.Players[1] = {QStringLiteral("Computer"), false};
-    game.CurrPlayer = 1;
-    game.Round = 1;
+    GameState state = game.State();
+    state.Players[1] = {QStringLiteral("Computer"), false};
+    state.CurrPlayer = 1;
+    state.Round = 1;
     for (int c = 1; c <= CategoryCount; ++c)
-        game.Sheets[1].Category(c) = situation.Cells[std::size_t(c)];
-    game.CalcTotals(1);
+        state.Sheets[1].Category(c) = situation.Cells[std::size_t(c)];
+    CalcTotals(state.Sheets[1]);
     for (int k = 1; k <= DiceCount; ++k)
-        game.Dice[k] = {situation.Dice[std::size_t(k)], false};
-    game.ThrowsLeft = situation.ThrowsLeft;
+        state.Dice[k] = {situation.Dice[std::size_t(k)], false};
+    state.ThrowsLeft = situation.ThrowsLeft;
+    game.SetUp(state);
 }
 
 // "<category> <value>": the category written and the value its cell then holds; "0 0" when
@@ -60,7 +62,7 @@ void SetUp(Game& game, const SeatSituation& situation) {
 std::string Written(const Game& game, WriteDecision write) {
     if (write.None())
         return "0 0";
-    const int value = WrittenValue(write.Category, game.Counts(), game.Sheets[1]);
+    const int value = WrittenValue(write.Category, game.Counts(), game.Sheets()[1]);
     return std::to_string(write.Category) + " " + std::to_string(value);
 }
 

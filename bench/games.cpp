@@ -19,7 +19,7 @@ int RunGames(std::int64_t games, std::uint64_t seed, std::ostream& out) {
     Game game(random, pacer);
     game.SetView(&view);
     for (int p = 1; p <= SeatCount; ++p)
-        game.Players[p] = {QStringLiteral("Computer %1").arg(p), false};
+        game.SetPlayer(p, {QStringLiteral("Computer %1").arg(p), false});
     ComputerPlayer computer;
 
     std::int64_t turns = 0;
@@ -37,14 +37,14 @@ int RunGames(std::int64_t games, std::uint64_t seed, std::ostream& out) {
         game.NewGame();
         bool makeUpRound = false;
         // Every seat is the computer's, so each armed turn is simply played next.
-        while (game.Round != RoundGameOver) {
-            makeUpRound = makeUpRound || game.Round == LastRound;
+        while (game.Round() != RoundGameOver) {
+            makeUpRound = makeUpRound || game.Round() == LastRound;
             game.PlayComputerTurn(computer);
             ++turns;
         }
         makeUpGames += makeUpRound;
         for (int p = 1; p <= SeatCount; ++p) {
-            const TScoreSheet& sheet = game.Sheets[p];
+            const TScoreSheet& sheet = game.Sheets()[p];
             const double points = sheet[Cell::Points];
             pointsSum += points;
             pointsSquares += points * points;

@@ -93,7 +93,7 @@ int main(int argc, char* argv[]) {
     ConfirmingDialogs dialogs;
     Game game(random, pacer);
     for (int p = 1; p <= SeatCount; ++p)
-        game.Players[p] = {QStringLiteral("Computer %1").arg(p), false};
+        game.SetPlayer(p, {QStringLiteral("Computer %1").arg(p), false});
     for (int g = 0; g < games; ++g) {
         TfrmGame window(game, dialogs);
         game.SetView(&window);
@@ -103,12 +103,14 @@ int main(int argc, char* argv[]) {
         pacer.NewGame();
         game.NewGame();
         // The last round: three categories open on every sheet, so a game lasts a few turns.
-        for (int p = 1; p <= SeatCount; ++p) {
+        GameState lastRound = game.State();
+        for (int p = 1; p <= SeatCount; ++p)
             for (int c = 1; c <= CategoryCount - 3; ++c)
-                game.Sheets[p].Category(c) = 0;
+                lastRound.Sheets[p].Category(c) = 0;
+        lastRound.Round = 13;
+        game.SetUp(lastRound);
+        for (int p = 1; p <= SeatCount; ++p)
             game.ShowPlayerColumn(p);
-        }
-        game.Round = 13;
         QApplication::exec();
         game.SetView(nullptr);
     }

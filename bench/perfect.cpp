@@ -118,7 +118,7 @@ int RunPerfectGames(std::int64_t games, std::uint64_t seed, unsigned perfectSeat
     game.SetView(&view);
     std::string seatList;
     for (int p = 1; p <= SeatCount; ++p) {
-        game.Players[p] = {QStringLiteral("Seat %1").arg(p), false};
+        game.SetPlayer(p, {QStringLiteral("Seat %1").arg(p), false});
         if ((perfectSeats >> p) & 1u)
             seatList += (seatList.empty() ? "" : ",") + std::to_string(p);
     }
@@ -131,14 +131,14 @@ int RunPerfectGames(std::int64_t games, std::uint64_t seed, unsigned perfectSeat
     const auto start = std::chrono::steady_clock::now();
     for (std::int64_t g = 0; g < games; ++g) {
         game.NewGame();
-        while (game.Round != RoundGameOver) {
-            if (isPerfect(game.CurrPlayer))
+        while (game.Round() != RoundGameOver) {
+            if (isPerfect(game.CurrPlayer()))
                 game.PlayComputerTurn(perfectPlayer);
             else
                 game.PlayComputerTurn(computer);
         }
         for (int p = 1; p <= SeatCount; ++p)
-            (isPerfect(p) ? perfect : designed).Add(game.Sheets[p][Cell::Points]);
+            (isPerfect(p) ? perfect : designed).Add(game.Sheets()[p][Cell::Points]);
         ++(isPerfect(game.WinnerIndex()) ? perfect : designed).Wins;
     }
     const double seconds = SecondsSince(start);

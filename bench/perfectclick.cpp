@@ -61,7 +61,7 @@ int Once(int argc, char** argv) {
     MessageBoxDialogs dialogs;
     Game game(random, pacer);
     for (int p = 1; p <= SeatCount; ++p)
-        game.Players[p] = {QStringLiteral("Spieler %1").arg(p), p == 1};
+        game.SetPlayer(p, {QStringLiteral("Spieler %1").arg(p), p == 1});
     TfrmGame window(game, dialogs);
     window.SetComputerDelay(0);
     game.SetView(&window);
@@ -70,7 +70,7 @@ int Once(int argc, char** argv) {
     QTest::qWait(50);
     QTest::mouseClick(window.findChild<QWidget*>(QStringLiteral("sbtDice")), Qt::LeftButton);
     QTest::qWait(50);
-    if (game.CurrPlayer != 1 || game.ThrowsLeft != 2) {
+    if (game.CurrPlayer() != 1 || game.ThrowsLeft() != 2) {
         std::fprintf(stderr, "the first throw did not happen\n");
         return 1;
     }

@@ -82,7 +82,7 @@ int RunReviewedGames(std::int64_t games, std::uint64_t seed, unsigned perfectSea
     game.SetRecordSink(&records);
     const auto isPerfect = [perfectSeats](int seat) { return (perfectSeats >> seat) & 1u; };
     for (int p = 1; p <= SeatCount; ++p)
-        game.Players[p] = {QStringLiteral("Seat %1").arg(p), false};
+        game.SetPlayer(p, {QStringLiteral("Seat %1").arg(p), false});
     ComputerPlayer designed;
     PerfectPlayer perfect(*play);
 
@@ -91,9 +91,9 @@ int RunReviewedGames(std::int64_t games, std::uint64_t seed, unsigned perfectSea
     std::int64_t costly = 0; // decisions that cost 1 point or more
     for (std::int64_t g = 0; g < games; ++g) {
         game.NewGame();
-        while (game.Round != RoundGameOver)
-            game.PlayComputerTurn(isPerfect(game.CurrPlayer) ? static_cast<SeatPlayer&>(perfect)
-                                                             : designed);
+        while (game.Round() != RoundGameOver)
+            game.PlayComputerTurn(isPerfect(game.CurrPlayer()) ? static_cast<SeatPlayer&>(perfect)
+                                                               : designed);
         const RecordReview review = ReviewRecord(moves, records.Record);
         for (const ReviewedDecision& decision : review.Decisions)
             costly += !isPerfect(decision.Decision.Seat) && decision.Loss >= 1.0;

@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     MessageBoxDialogs dialogs;
     Game game(random, pacer);
     for (int p = 1; p <= SeatCount; ++p)
-        game.Players[p] = {QStringLiteral("Spieler %1").arg(p), true};
+        game.SetPlayer(p, {QStringLiteral("Spieler %1").arg(p), true});
     TfrmGame window(game, dialogs);
     game.SetView(&window);
     window.show();
@@ -49,9 +49,11 @@ int main(int argc, char** argv) {
 
     for (std::string request; std::getline(std::cin, request);) {
         for (const bool beforeTheThrow : {true, false}) {
+            GameState state = game.State();
             for (int k = 1; k <= DiceCount; ++k)
-                game.Dice[k] = {beforeTheThrow ? 0 : thrown[k - 1], false};
-            game.ThrowsLeft = beforeTheThrow ? ThrowsPerTurn : ThrowsPerTurn - 1;
+                state.Dice[k] = {beforeTheThrow ? 0 : thrown[k - 1], false};
+            state.ThrowsLeft = beforeTheThrow ? ThrowsPerTurn : ThrowsPerTurn - 1;
+            game.SetUp(state);
             tip->ShowAt(at);
             Print("", tip->Shown());
             if (tip->Shown().startsWith(AdviceNotReadyText())) {

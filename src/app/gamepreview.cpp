@@ -26,8 +26,8 @@ int main(int argc, char* argv[]) {
     Game game(random, pacer);
     const QStringList args = QApplication::arguments();
     for (int p = 1; p <= SeatCount; ++p)
-        game.Players[p] = {QStringLiteral("Spieler %1").arg(p),
-                           p == 1 || args.contains("--people")};
+        game.SetPlayer(p,
+                       {QStringLiteral("Spieler %1").arg(p), p == 1 || args.contains("--people")});
 
     TfrmGame window(game, dialogs);
     game.SetView(&window);
@@ -35,13 +35,15 @@ int main(int argc, char* argv[]) {
     window.show();
     game.NewGame();
     if (args.contains("--near-end")) {
-        for (int p = 1; p <= SeatCount; ++p) {
+        GameState nearTheEnd = game.State();
+        for (int p = 1; p <= SeatCount; ++p)
             for (int c = 1; c < Category::Chance; ++c)
-                game.Sheets[p].Category(c) = c <= 6 ? 3 * c : 0;
+                nearTheEnd.Sheets[p].Category(c) = c <= 6 ? 3 * c : 0;
+        nearTheEnd.Round = 13;
+        game.SetUp(nearTheEnd);
+        for (int p = 1; p <= SeatCount; ++p)
             game.ShowPlayerColumn(p);
-        }
-        game.Round = 13;
-        window.ShowPlayerAndRound(game.Players[1].Name, game.Round);
+        window.ShowPlayerAndRound(game.Players()[1].Name, game.Round());
     }
     return app.exec();
 }

@@ -30,20 +30,20 @@ std::unique_ptr<const Adviser> Adviser::Build(int threads) {
 }
 
 bool Adviser::CanAdvise(const Game& game) {
-    const int seat = game.CurrPlayer;
-    if (seat < 1 || seat > SeatCount || !game.Players[seat].Human || game.Round < 1 ||
-        game.Round > LastRound || game.ThrowsLeft < 0 || game.ThrowsLeft > ThrowsPerTurn)
+    const int seat = game.CurrPlayer();
+    if (seat < 1 || seat > SeatCount || !game.Players()[seat].Human || game.Round() < 1 ||
+        game.Round() > LastRound || game.ThrowsLeft() < 0 || game.ThrowsLeft() > ThrowsPerTurn)
         return false;
-    const TScoreSheet& sheet = game.Sheets[seat];
+    const TScoreSheet& sheet = game.Sheets()[seat];
     for (int c = 1; c <= CategoryCount; ++c)
         if (!IsPossibleCellValue(c, sheet.Category(c)))
             return false;
-    if (StandingIn(CategoryCellsOf(sheet), game.Round) != TurnStanding::Plays)
+    if (StandingIn(CategoryCellsOf(sheet), game.Round()) != TurnStanding::Plays)
         return false;
     // Before the turn's first throw every die is blank; after it, none is.
-    const bool blank = game.ThrowsLeft == ThrowsPerTurn;
+    const bool blank = game.ThrowsLeft() == ThrowsPerTurn;
     for (int k = 1; k <= DiceCount; ++k) {
-        const int face = game.Dice[k].Value;
+        const int face = game.Dice()[k].Value;
         if (blank ? face != 0 : (face < 1 || face > 6))
             return false;
     }
@@ -73,8 +73,8 @@ QString AdviceText(const Advice& advice, const Game& game) {
         DiceFaces faces{};
         unsigned released = 0; // held now, but not kept by the advice
         for (int k = 1; k <= DiceCount; ++k) {
-            faces[std::size_t(k)] = game.Dice[k].Value;
-            if (game.Dice[k].Held && !advice.Move.Hold.Holds(k))
+            faces[std::size_t(k)] = game.Dice()[k].Value;
+            if (game.Dice()[k].Held && !advice.Move.Hold.Holds(k))
                 released |= 1u << k;
         }
         move = HoldAndThrowWords(FaceList(faces, advice.Move.Hold.Positions),
@@ -83,7 +83,7 @@ QString AdviceText(const Advice& advice, const Game& game) {
     }
     case TurnMove::Kind::Write: {
         const int category = advice.Move.Write.Category;
-        const TScoreSheet& sheet = game.Sheets[game.CurrPlayer];
+        const TScoreSheet& sheet = game.Sheets()[game.CurrPlayer()];
         const FaceCounts counts = game.Counts();
         move = WriteWords(category, WrittenValue(category, counts, sheet),
                           WriteKeepsFifty(category, sheet.Category(category), counts));
@@ -97,10 +97,10 @@ QString AdviceText(const Advice& advice, const Game& game) {
 std::optional<ReviewedDecision> Adviser::LastDecision(const Game& game) const {
     const std::vector<RecordedDecision>& decisions = game.Record().Decisions;
     for (auto decision = decisions.rbegin(); decision != decisions.rend(); ++decision) {
-        if (decision->Seat != game.CurrPlayer)
+        if (decision->Seat != game.CurrPlayer())
             continue;
         // This turn's decisions, or the last turn's when none was made in this one yet.
-        if (decision->Situation.Round < game.Round - 1)
+        if (decision->Situation.Round < game.Round() - 1)
             break;
         ReviewedDecision reviewed;
         if (!ReviewDecision(moves_, *decision, reviewed))

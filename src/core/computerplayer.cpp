@@ -44,14 +44,14 @@ unsigned Unwritten(const TScoreSheet& sheet) {
 }
 
 const TScoreSheet& SheetOf(const Game& game) {
-    return game.Sheets[game.CurrPlayer];
+    return game.Sheets()[game.CurrPlayer()];
 }
 
 Hand Look(const Game& game) {
     Hand hand;
     hand.Counts = game.Counts();
     for (int k = 1; k <= DiceCount; ++k)
-        hand.At[game.Dice[k].Value] |= 1u << k;
+        hand.At[game.Dice()[k].Value] |= 1u << k;
     const TScoreSheet& sheet = SheetOf(game);
     // An unwritten cell is open; the Quobble cell has its own rule for the second 150.
     hand.Open = Unwritten(sheet) & ~(1u << Category::Quobble);
@@ -209,7 +209,7 @@ TurnMove ComputerPlayer::Decide(const Game& game, RandomSource& random) {
     const Hand hand = Look(game);
     if (const WriteDecision write = ::ImmediateWrite(hand); !write.None())
         return TurnMove::Writing(write.Category);
-    if (game.ThrowsLeft > 0)
+    if (game.ThrowsLeft() > 0)
         return TurnMove::Holding(::ChooseHolds(hand, random));
     return TurnMove::Writing(::ChooseCategory(hand).Category);
 }

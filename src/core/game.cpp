@@ -18,6 +18,11 @@ Game::Game(RandomSource& random, Pacer& pacer)
     , pacer_(pacer)
     , view_(&noView) {}
 
+void Game::SetPlayer(int seat, const TPlayer& player) {
+    if (IsSeat(seat))
+        state_.Players[seat] = player;
+}
+
 void Game::SetView(GameView* view) {
     view_ = view ? view : &noView;
 }
@@ -28,25 +33,25 @@ void Game::ReleaseView(const GameView* view) {
 }
 
 void Game::NewGame() {
-    ThrowsLeft = ThrowsPerTurn;
+    state_.ThrowsLeft = ThrowsPerTurn;
     for (int k = 1; k <= DiceCount; ++k)
-        Dice[k].Value = 0;
+        state_.Dice[k].Value = 0;
     for (int k = 1; k <= DiceCount; ++k)
-        Dice[k].Held = false;
+        state_.Dice[k].Held = false;
     for (int p = 1; p <= SeatCount; ++p) {
-        TScoreSheet& sheet = Sheets[p];
+        TScoreSheet& sheet = state_.Sheets[p];
         for (int c = 1; c <= CategoryCount; ++c)
             sheet.Category(c) = -1;
         // The bonus must be reset here: CalcTotals raises it but never lowers it.
         sheet[Cell::AllT] = sheet[Cell::Bonus] = sheet[Cell::AllB] = sheet[Cell::Points] = 0;
     }
-    CurrPlayer = 0;
-    Round = 1;
+    state_.CurrPlayer = 0;
+    state_.Round = 1;
     record_ = GameRecord();
     recording_ = records_ != nullptr;
     if (recording_) {
         record_.Started = records_->Now();
-        record_.Players = Players;
+        record_.Players = state_.Players;
     }
     for (int p = 1; p <= SeatCount; ++p)
         ShowPlayerColumn(p);
@@ -55,12 +60,12 @@ void Game::NewGame() {
 
 void Game::ThrowDice() {
     random_.Reseed();
-    if (ThrowsLeft < 1)
+    if (state_.ThrowsLeft < 1)
         return;
-    --ThrowsLeft;
-    const bool computerSeat = IsSeat(CurrPlayer) && !Players[CurrPlayer].Human;
+    --state_.ThrowsLeft;
+    const bool computerSeat = IsSeat(state_.CurrPlayer) && !state_.Players[state_.CurrPlayer].Human;
     for (int k = 1; k <= DiceCount; ++k) {
-        TDie& die = Dice[k];
+        TDie& die = state_.Dice[k];
         // A die moves on from its face by a step of 1 to 6; every face stays equally likely.
         if (!die.Held)
             die.Value += random_.Below(6) + 1;
@@ -73,32 +78,32 @@ void Game::ThrowDice() {
     }
     // A computer turn pauses right after its throw, so the dice must be on screen now.
     view_->RepaintDice();
-    view_->ShowThrowsLeft(ThrowsLeft);
+    view_->ShowThrowsLeft(state_.ThrowsLeft);
 }
 
 void Game::ClearDice() {
     for (int k = 1; k <= DiceCount; ++k)
-        Dice[k].Value = 0;
+        state_.Dice[k].Value = 0;
     for (int k = 1; k <= DiceCount; ++k)
-        Dice[k].Held = false;
-    ThrowsLeft = ThrowsPerTurn;
+        state_.Dice[k].Held = false;
+    state_.ThrowsLeft = ThrowsPerTurn;
     for (int k = 1; k <= DiceCount; ++k)
-        view_->ShowDie(k, Dice[k]);
-    view_->ShowThrowsLeft(ThrowsLeft);
+        view_->ShowDie(k, state_.Dice[k]);
+    view_->ShowThrowsLeft(state_.ThrowsLeft);
 }
 
 void Game::ToggleHold(int position) {
-    if (position < 1 || position > DiceCount || Dice[position].Value < 1)
+    if (position < 1 || position > DiceCount || state_.Dice[position].Value < 1)
         return;
-    Dice[position].Held = !Dice[position].Held;
-    view_->ShowDie(position, Dice[position]);
+    state_.Dice[position].Held = !state_.Dice[position].Held;
+    view_->ShowDie(position, state_.Dice[position]);
     view_->RepaintDie(position);
 }
 
 void Game::ApplyHold(const HoldDecision& hold) {
-    // Dice no longer kept are freed first; then each step shows its dice held.
+    // state_.Dice no longer kept are freed first; then each step shows its dice held.
     for (int k = 1; k <= DiceCount; ++k) {
-        TDie& die = Dice[k];
+        TDie& die = state_.Dice[k];
         if (die.Held && !hold.Holds(k)) {
             die.Held = false;
             view_->ShowDie(k, die);
@@ -109,7 +114,7 @@ void Game::ApplyHold(const HoldDecision& hold) {
         unsigned bits = hold.StepCount > 0 ? hold.Steps[std::size_t(step)] : hold.Positions;
         for (; bits != 0; bits &= bits - 1) {
             const int k = qCountTrailingZeroBits(bits);
-            TDie& die = Dice[k];
+            TDie& die = state_.Dice[k];
             if (die.Value >= 1 && !die.Held) { // a blank die is never held
                 die.Held = true;
                 view_->ShowDie(k, die);
@@ -122,36 +127,36 @@ void Game::ApplyHold(const HoldDecision& hold) {
 HoldDecision Game::HeldNow() const {
     HoldDecision hold;
     for (int k = 1; k <= DiceCount; ++k)
-        if (Dice[k].Held)
+        if (state_.Dice[k].Held)
             hold.Hold(k);
     return hold;
 }
 
 bool Game::Allows(const TurnMove& move) const {
-    if (!IsSeat(CurrPlayer) || Round > LastRound)
+    if (!IsSeat(state_.CurrPlayer) || state_.Round > LastRound)
         return false;
     switch (move.Action) {
     case TurnMove::Kind::Throw:
-        return ThrowsLeft == ThrowsPerTurn;
+        return state_.ThrowsLeft == ThrowsPerTurn;
     case TurnMove::Kind::HoldAndThrow: {
-        if (ThrowsLeft < 1 || ThrowsLeft >= ThrowsPerTurn)
+        if (state_.ThrowsLeft < 1 || state_.ThrowsLeft >= ThrowsPerTurn)
             return false;
         HoldDecision thrown; // the dice that show a face
         for (int k = 1; k <= DiceCount; ++k)
-            if (Dice[k].Value >= 1)
+            if (state_.Dice[k].Value >= 1)
                 thrown.Hold(k);
         return (move.Hold.Positions & ~thrown.Positions) == 0;
     }
     case TurnMove::Kind::Write:
         break;
     }
-    if (ThrowsLeft == ThrowsPerTurn || Dice[1].Value < 1)
+    if (state_.ThrowsLeft == ThrowsPerTurn || state_.Dice[1].Value < 1)
         return false;
     if (move.Write.None()) // a turn passes without a write only when nothing takes the dice
         return !AnyCategoryTakes();
     const int category = move.Write.Category;
     return category >= 1 && category <= CategoryCount &&
-           CellTakesWrite(category, Sheets[CurrPlayer].Category(category));
+           CellTakesWrite(category, state_.Sheets[state_.CurrPlayer].Category(category));
 }
 
 bool Game::Apply(const TurnMove& move) {
@@ -182,7 +187,7 @@ bool Game::Apply(const TurnMove& move) {
         break;
     }
     if (!move.Write.None())
-        PlaceScore(CurrPlayer, move.Write.Category);
+        PlaceScore(state_.CurrPlayer, move.Write.Category);
     turnPlayer_ = nullptr;
     NextPlayer();
     return true;
@@ -190,7 +195,7 @@ bool Game::Apply(const TurnMove& move) {
 
 RecordedDecision Game::Decision(const TurnMove& move) const {
     RecordedDecision decision;
-    decision.Seat = CurrPlayer;
+    decision.Seat = state_.CurrPlayer;
     decision.Situation = SituationOf(*this);
     decision.Move = move;
     // Only the dice held are the decision; the order they are shown in is not.
@@ -219,11 +224,12 @@ void Game::KeepRecord(bool finished) {
 
 void Game::PersonThrows() {
     // "Würfeln" with no throw left throws nothing, and stirs the dice's chance all the same.
-    if (ThrowsLeft < 1) {
+    if (state_.ThrowsLeft < 1) {
         ThrowDice();
         return;
     }
-    Apply(ThrowsLeft == ThrowsPerTurn ? TurnMove::FirstThrow() : TurnMove::Holding(HeldNow()));
+    Apply(state_.ThrowsLeft == ThrowsPerTurn ? TurnMove::FirstThrow()
+                                             : TurnMove::Holding(HeldNow()));
 }
 
 void Game::PlayComputerTurn(SeatPlayer& player) {
@@ -256,7 +262,7 @@ TurnMove Game::FirstWriteAllowed() const {
 
 bool Game::AnyCategoryTakes() const {
     for (int c = 1; c <= CategoryCount; ++c)
-        if (CellTakesWrite(c, Sheets[CurrPlayer].Category(c)))
+        if (CellTakesWrite(c, state_.Sheets[state_.CurrPlayer].Category(c)))
             return true;
     return false;
 }
@@ -264,35 +270,37 @@ bool Game::AnyCategoryTakes() const {
 int Game::CountFace(int face) const {
     int count = 0;
     for (int k = 1; k <= DiceCount; ++k)
-        if (Dice[k].Value == face)
+        if (state_.Dice[k].Value == face)
             ++count;
     return count;
 }
 
 int Game::CategoryValue(int category) const {
-    if (!IsSeat(CurrPlayer))
+    if (!IsSeat(state_.CurrPlayer))
         return ::CategoryValue(category, Counts(), -1);
-    return ::CategoryValue(category, Counts(), Sheets[CurrPlayer].Category(Category::Quobble));
+    return ::CategoryValue(category, Counts(),
+                           state_.Sheets[state_.CurrPlayer].Category(Category::Quobble));
 }
 
 bool Game::CategoryOpen(int category) const {
-    return IsSeat(CurrPlayer) && ::CategoryOpen(category, Sheets[CurrPlayer], Counts());
+    return IsSeat(state_.CurrPlayer) &&
+           ::CategoryOpen(category, state_.Sheets[state_.CurrPlayer], Counts());
 }
 
 bool Game::AnyCategoryOpen() const {
-    if (!IsSeat(CurrPlayer))
+    if (!IsSeat(state_.CurrPlayer))
         return false;
     const FaceCounts counts = Counts();
     for (int c = 1; c <= CategoryCount; ++c)
-        if (::CategoryOpen(c, Sheets[CurrPlayer], counts))
+        if (::CategoryOpen(c, state_.Sheets[state_.CurrPlayer], counts))
             return true;
     return false;
 }
 
 bool Game::PlaceScore(int player, int category) {
-    if (Dice[1].Value < 1 || !IsSeat(player) || category < 1 || category > CategoryCount)
+    if (state_.Dice[1].Value < 1 || !IsSeat(player) || category < 1 || category > CategoryCount)
         return false;
-    TScoreSheet& sheet = Sheets[player];
+    TScoreSheet& sheet = state_.Sheets[player];
     qint32& cell = sheet.Category(category);
     if (!CellTakesWrite(category, cell))
         return false;
@@ -305,23 +313,23 @@ bool Game::PlaceScore(int player, int category) {
 
 void Game::CalcTotals(int player) {
     if (IsSeat(player))
-        ::CalcTotals(Sheets[player]);
+        ::CalcTotals(state_.Sheets[player]);
 }
 
 void Game::ShowPlayerColumn(int player) {
     if (IsSeat(player)) {
         CalcTotals(player);
-        view_->ShowColumn(player, Sheets[player]);
+        view_->ShowColumn(player, state_.Sheets[player]);
     }
     view_->RepaintWindow();
 }
 
 void Game::NextPlayer() {
-    ++CurrPlayer;
-    if (CurrPlayer > SeatCount) {
-        CurrPlayer = 1;
-        ++Round;
-        if (Round == RoundGameOver) {
+    ++state_.CurrPlayer;
+    if (state_.CurrPlayer > SeatCount) {
+        state_.CurrPlayer = 1;
+        ++state_.Round;
+        if (state_.Round == RoundGameOver) {
             EndGame();
             return;
         }
@@ -329,30 +337,30 @@ void Game::NextPlayer() {
     // In the make-up round only seats with a never-written category play (a Quobble cell
     // at 50 is written). A skipped seat changes nothing on the screen: the table keeps
     // showing the last turn played, though no die is left in play.
-    if (Round == LastRound) {
+    if (state_.Round == LastRound) {
         for (int k = 1; k <= DiceCount; ++k)
-            Dice[k] = {};
-        if (!HasCategoryLeft(CategoryCellsOf(Sheets[CurrPlayer]))) {
+            state_.Dice[k] = {};
+        if (!HasCategoryLeft(CategoryCellsOf(state_.Sheets[state_.CurrPlayer]))) {
             NextPlayer();
             return;
         }
     }
     view_->ShowTurnButtons(true);
-    view_->MoveMarkers(CurrPlayer);
+    view_->MoveMarkers(state_.CurrPlayer);
     ClearDice();
-    view_->ShowPlayerAndRound(Players[CurrPlayer].Name, Round);
-    if (!Players[CurrPlayer].Human) {
+    view_->ShowPlayerAndRound(state_.Players[state_.CurrPlayer].Name, state_.Round);
+    if (!state_.Players[state_.CurrPlayer].Human) {
         view_->ShowTurnButtons(false);
         view_->ArmComputerTurn();
     }
 }
 
 int Game::WinnerIndex() const {
-    int best = Sheets[1][Cell::Points];
+    int best = state_.Sheets[1][Cell::Points];
     int winner = 1;
     for (int p = 2; p <= SeatCount; ++p) {
-        if (Sheets[p][Cell::Points] > best) {
-            best = Sheets[p][Cell::Points];
+        if (state_.Sheets[p][Cell::Points] > best) {
+            best = state_.Sheets[p][Cell::Points];
             winner = p;
         }
     }
@@ -361,8 +369,8 @@ int Game::WinnerIndex() const {
 
 QString Game::WinnerText() const {
     const int winner = WinnerIndex();
-    return Players[winner].Name + QStringLiteral(" hat mit ") +
-           QString::number(Sheets[winner][Cell::Points]) +
+    return state_.Players[winner].Name + QStringLiteral(" hat mit ") +
+           QString::number(state_.Sheets[winner][Cell::Points]) +
            QStringLiteral(" Punkten das Spiel gewonnen.");
 }
 
@@ -388,18 +396,18 @@ void Game::StoreResults() {
     QStringList unstored;
     QString failure;
     for (int p = 1; p <= SeatCount; ++p) {
-        if (!Players[p].Human)
+        if (!state_.Players[p].Human)
             continue;
-        const int points = Sheets[p][Cell::Points];
+        const int points = state_.Sheets[p][Cell::Points];
         if (failure.isEmpty()) {
             try {
-                highscores_->AddHighscore(points, Players[p].Name);
+                highscores_->AddHighscore(points, state_.Players[p].Name);
                 continue;
             } catch (const StorageError& error) {
                 failure = error.Message;
             }
         }
-        unstored << QStringLiteral("%1: %2 Punkte").arg(Players[p].Name).arg(points);
+        unstored << QStringLiteral("%1: %2 Punkte").arg(state_.Players[p].Name).arg(points);
     }
     const QString notice = highscores_->TakeNotice();
     if (!notice.isEmpty())

@@ -8,6 +8,16 @@
 
 class SeatPlayer;
 
+// Everything a game is at one moment. Seats [1..4], dice [1..5]; slot 0 is never used.
+struct GameState {
+    std::array<TPlayer, SeatCount + 1> Players;
+    std::array<TScoreSheet, SeatCount + 1> Sheets;
+    TDice Dice;
+    int ThrowsLeft = 0; // 3..0 throws still allowed in this turn
+    int CurrPlayer = 0; // the seat whose turn it is; 0 before the first turn
+    int Round = 0;      // 1..13, 14 the make-up round, 15 once the game has ended
+};
+
 // The one game: four seats, their sheets, the dice and the counters, with every rule that
 // changes them. The windows and the computer player all work on the same instance; it
 // reaches the screen, chance and time only through the seams it is given.
@@ -27,16 +37,24 @@ public:
 
     // Stops showing on `view` when it is the view shown (a window that goes away).
     void ReleaseView(const GameView* view);
-    // The chance the game throws with; the computer player draws its random die from it.
-    RandomSource& Random() { return random_; }
 
-    // --- The state. Seats [1..4], dice [1..5]; slot 0 is never used. ---
-    std::array<TPlayer, SeatCount + 1> Players;
-    std::array<TScoreSheet, SeatCount + 1> Sheets;
-    TDice Dice;
-    int ThrowsLeft = 0; // 3..0 throws still allowed in this turn
-    int CurrPlayer = 0; // the seat whose turn it is; 0 before the first turn
-    int Round = 0;      // 1..13, 14 the make-up round, 15 once the game has ended
+    // --- The state, read only: it changes by the game's operations alone. ---
+
+    const std::array<TPlayer, SeatCount + 1>& Players() const { return state_.Players; }
+    const std::array<TScoreSheet, SeatCount + 1>& Sheets() const { return state_.Sheets; }
+    const TDice& Dice() const { return state_.Dice; }
+    int ThrowsLeft() const { return state_.ThrowsLeft; }
+    int CurrPlayer() const { return state_.CurrPlayer; }
+    int Round() const { return state_.Round; }
+    const GameState& State() const { return state_; }
+
+    // --- Setting up ---
+
+    // Who takes the seat (1..4): a name and whether a person plays it. Between games.
+    void SetPlayer(int seat, const TPlayer& player);
+    // Puts the game into a situation as a whole, as it stands (nothing is totalled or
+    // shown): a game in progress for a preview, a tool or a test.
+    void SetUp(const GameState& state) { state_ = state; }
 
     // --- Starting a game and the dice ---
 
@@ -56,7 +74,7 @@ public:
 
     // --- Questions about the dice and the current seat's sheet (they change nothing) ---
 
-    FaceCounts Counts() const { return FaceCounts::Of(Dice); }
+    FaceCounts Counts() const { return FaceCounts::Of(state_.Dice); }
     int CountFace(int face) const;
     bool HasFace(int face) const { return CountFace(face) >= 1; }
     int MaxSameCount() const { return Counts().MaxSame; }
@@ -139,6 +157,7 @@ private:
     // cannot be kept is told by the review, and the game goes on.
     void KeepRecord(bool finished);
 
+    GameState state_;
     RandomSource& random_;
     Pacer& pacer_;
     GameView* view_;

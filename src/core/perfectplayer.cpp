@@ -4,13 +4,13 @@
 
 SeatSituation SituationOf(const Game& game) {
     SeatSituation situation;
-    const TScoreSheet& sheet = game.Sheets[game.CurrPlayer];
+    const TScoreSheet& sheet = game.Sheets()[game.CurrPlayer()];
     for (int c = 1; c <= CategoryCount; ++c)
         situation.Cells[std::size_t(c)] = sheet.Category(c);
     for (int k = 1; k <= DiceCount; ++k)
-        situation.Dice[std::size_t(k)] = game.Dice[k].Value;
-    situation.ThrowsLeft = game.ThrowsLeft;
-    situation.Round = game.Round;
+        situation.Dice[std::size_t(k)] = game.Dice()[k].Value;
+    situation.ThrowsLeft = game.ThrowsLeft();
+    situation.Round = game.Round();
     return situation;
 }
 

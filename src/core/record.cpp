@@ -57,7 +57,7 @@ public:
             if ((held >> k) & 1u)
                 continue;
             // A die moves on by a step of 1 to 6 (Below gives the step less one).
-            steps_.push_back((faces[std::size_t(k)] - game.Dice[k].Value + 11) % 6);
+            steps_.push_back((faces[std::size_t(k)] - game.Dice()[k].Value + 11) % 6);
         }
     }
 
@@ -230,7 +230,7 @@ bool ReplayRecord(const GameRecord& record, std::array<TScoreSheet, SeatCount + 
     NoPause pacer;
     Game game(random, pacer);
     for (int p = 1; p <= SeatCount; ++p)
-        game.Players[p] = record.Players[p];
+        game.SetPlayer(p, record.Players[p]);
     game.NewGame();
     const std::vector<RecordedDecision>& decisions = record.Decisions;
     for (std::size_t i = 0; i < decisions.size(); ++i) {
@@ -239,13 +239,13 @@ bool ReplayRecord(const GameRecord& record, std::array<TScoreSheet, SeatCount + 
             error = QStringLiteral("decision %1: %2").arg(i + 1).arg(what);
             return false;
         };
-        if (game.Round == RoundGameOver)
+        if (game.Round() == RoundGameOver)
             return fail(QStringLiteral("the game had ended"));
-        if (decision.Seat != game.CurrPlayer)
+        if (decision.Seat != game.CurrPlayer())
             return fail(QStringLiteral("seat %1 out of turn, seat %2 had it")
                             .arg(decision.Seat)
-                            .arg(game.CurrPlayer));
-        if (game.ThrowsLeft == ThrowsPerTurn) {
+                            .arg(game.CurrPlayer()));
+        if (game.ThrowsLeft() == ThrowsPerTurn) {
             random.Aim(game, decision.Situation.Dice);
             game.Apply(TurnMove::FirstThrow());
         }
@@ -261,6 +261,6 @@ bool ReplayRecord(const GameRecord& record, std::array<TScoreSheet, SeatCount + 
         if (!game.Apply(decision.Move))
             return fail(QStringLiteral("the game refused %1").arg(ActionText(decision.Move)));
     }
-    sheets = game.Sheets;
+    sheets = game.Sheets();
     return true;
 }

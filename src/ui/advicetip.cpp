@@ -107,7 +107,7 @@ QString AdviceTip::Text(const Adviser& adviser, unsigned& hold, unsigned& releas
         for (int k = 1; k <= DiceCount; ++k) {
             if (advice.Move.Hold.Holds(k))
                 hold |= 1u << k;
-            else if (game_.Dice[k].Held)
+            else if (game_.Dice()[k].Held)
                 release |= 1u << k;
         }
     }

@@ -189,18 +189,18 @@ void TfrmGame::FormCreate() {
 void TfrmGame::ShowColumn(int player, const TScoreSheet& sheet) {
     // A column shown again for the seat whose turn it is, after a throw, is a write: it is
     // told, and so is a Quobble at 50 that takes the turn and stays.
-    const bool write = player == game_.CurrPlayer && game_.Dice[1].Value >= 1 && shown_[player];
+    const bool write = player == game_.CurrPlayer() && game_.Dice()[1].Value >= 1 && shown_[player];
     QString written;
     for (int cell = 1; cell <= CellCount; ++cell) {
         const qint32 value = sheet[cell];
         const bool open = IsCategoryCell(cell) && value < 0;
         cells[player][cell]->setText(open ? QString() : QString::number(value));
         if (write && IsCategoryCell(cell) && value != shownSheets_[player][cell])
-            written = WriteAnnouncement(game_.Players[player].Name, cell, value);
+            written = WriteAnnouncement(game_.Players()[player].Name, cell, value);
     }
     if (write)
         Accessibility::Announce(pnlBack, written.isEmpty()
-                                             ? KeptFiftyAnnouncement(game_.Players[player].Name)
+                                             ? KeptFiftyAnnouncement(game_.Players()[player].Name)
                                              : written);
     shownSheets_[player] = sheet;
     shown_[player] = true;
@@ -208,7 +208,7 @@ void TfrmGame::ShowColumn(int player, const TScoreSheet& sheet) {
 }
 
 void TfrmGame::NameCells(int player) {
-    const QString& name = game_.Players[player].Name;
+    const QString& name = game_.Players()[player].Name;
     for (int cell = 1; cell <= CellCount; ++cell) {
         QString text = QStringLiteral("%1, %2: ").arg(name, CellCaption(cell));
         if (cell == Cell::AllT)
@@ -217,7 +217,7 @@ void TfrmGame::NameCells(int player) {
             text = QStringLiteral("%1, gesamt unten: ").arg(name);
         const QString shown = cells[player][cell]->text();
         text += shown.isEmpty() ? QStringLiteral("offen") : shown;
-        if (IsCategoryCell(cell) && game_.Players[player].Human) {
+        if (IsCategoryCell(cell) && game_.Players()[player].Human) {
             const int category = CategoryOfCell(cell);
             if (ClickWouldWrite(player, category))
                 text += CellNowWords(game_.CategoryValue(category), ClickKeepsFifty(category));
@@ -233,18 +233,18 @@ void TfrmGame::RepaintWindow() {
 void TfrmGame::ShowThrowsLeft(int throwsLeft) {
     lblChances->setText(QStringLiteral("Würfe: %1").arg(throwsLeft));
     FitToText(lblChances);
-    const int seat = game_.CurrPlayer;
+    const int seat = game_.CurrPlayer();
     if (seat < 1 || seat > SeatCount)
         return;
     NameCells(seat); // what each cell would take now
-    if (throwsLeft < ThrowsPerTurn && game_.Dice[1].Value >= 1) {
+    if (throwsLeft < ThrowsPerTurn && game_.Dice()[1].Value >= 1) {
         QStringList faces;
         for (int k = 1; k <= DiceCount; ++k)
-            faces << QString::number(game_.Dice[k].Value);
-        Accessibility::Announce(pnlBack,
-                                QStringLiteral("%1 würfelt: %2. Würfe: %3")
-                                    .arg(game_.Players[seat].Name, faces.join(QStringLiteral(", ")))
-                                    .arg(throwsLeft));
+            faces << QString::number(game_.Dice()[k].Value);
+        Accessibility::Announce(
+            pnlBack, QStringLiteral("%1 würfelt: %2. Würfe: %3")
+                         .arg(game_.Players()[seat].Name, faces.join(QStringLiteral(", ")))
+                         .arg(throwsLeft));
     }
 }
 
@@ -258,15 +258,15 @@ void TfrmGame::ShowPlayerAndRound(const QString& name, int round) {
     // computer or its turn) never act in it, however late they are delivered.
     KeyboardMarks& marks = KeyboardMarks::Instance();
     turnFromKey_ = keyInHand_ ? marks.Serial(keyInHand_) : marks.LastSerial();
-    const int seat = game_.CurrPlayer;
+    const int seat = game_.CurrPlayer();
     if (seat >= 1 && seat <= SeatCount) {
         for (int player = 1; player <= SeatCount; ++player)
             NameCells(player);
-        Accessibility::Announce(
-            pnlBack,
-            QStringLiteral("Runde %1: %2 ist am Zug%3")
-                .arg(round)
-                .arg(name, game_.Players[seat].Human ? QString() : QStringLiteral(" (Computer)")));
+        Accessibility::Announce(pnlBack, QStringLiteral("Runde %1: %2 ist am Zug%3")
+                                             .arg(round)
+                                             .arg(name, game_.Players()[seat].Human
+                                                            ? QString()
+                                                            : QStringLiteral(" (Computer)")));
     }
     lblPlayerName->setText(QStringLiteral("Spieler: ") + name);
     FitToText(lblPlayerName);
@@ -317,8 +317,9 @@ void TfrmGame::RepaintDice() {
             faces[std::size_t(k)] = shownDice_[k].Value;
             held |= shownDice_[k].Held ? 1u << k : 0u;
         }
-        const int seat = game_.CurrPlayer;
-        const QString name = seat >= 1 && seat <= SeatCount ? game_.Players[seat].Name : QString();
+        const int seat = game_.CurrPlayer();
+        const QString name =
+            seat >= 1 && seat <= SeatCount ? game_.Players()[seat].Name : QString();
         Accessibility::Announce(pnlBack, HoldAnnouncement(name, FaceList(faces, held)));
     }
 }
@@ -370,7 +371,7 @@ void TfrmGame::imgDClick(int position) {
 
 void TfrmGame::scoreCellClick(int player, int category) {
     // Only the column of the seat whose turn it is takes clicks.
-    if (game_.CurrPlayer != player)
+    if (game_.CurrPlayer() != player)
         return;
     game_.Apply(TurnMove::Writing(category));
 }
@@ -419,23 +420,23 @@ void TfrmGame::closeEvent(QCloseEvent* event) {
 
 bool TfrmGame::ClickWouldWrite(int player, int category) const {
     // What PlaceScore accepts: after a throw, an open category or a Quobble cell at 50.
-    const int seat = game_.CurrPlayer;
-    if (player != seat || seat < 1 || seat > SeatCount || game_.Round > LastRound ||
-        game_.Dice[1].Value < 1 || category < 1 || category > CategoryCount)
+    const int seat = game_.CurrPlayer();
+    if (player != seat || seat < 1 || seat > SeatCount || game_.Round() > LastRound ||
+        game_.Dice()[1].Value < 1 || category < 1 || category > CategoryCount)
         return false;
-    return CellTakesWrite(category, game_.Sheets[seat].Category(category));
+    return CellTakesWrite(category, game_.Sheets()[seat].Category(category));
 }
 
 QString TfrmGame::PreviewText(int player, int category) const {
     // Only for the person whose turn it is, after a throw, on a cell a click would write.
-    if (!ClickWouldWrite(player, category) || !game_.Players[game_.CurrPlayer].Human)
+    if (!ClickWouldWrite(player, category) || !game_.Players()[game_.CurrPlayer()].Human)
         return {};
     return PreviewWords(game_.CategoryValue(category), ClickKeepsFifty(category));
 }
 
 bool TfrmGame::ClickKeepsFifty(int category) const {
-    const int seat = game_.CurrPlayer;
-    return WriteKeepsFifty(category, game_.Sheets[seat].Category(category), game_.Counts());
+    const int seat = game_.CurrPlayer();
+    return WriteKeepsFifty(category, game_.Sheets()[seat].Category(category), game_.Counts());
 }
 
 bool TfrmGame::eventFilter(QObject* watched, QEvent* event) {
@@ -457,9 +458,10 @@ bool TfrmGame::eventFilter(QObject* watched, QEvent* event) {
 // --- The keys ---
 
 bool TfrmGame::PersonsTurn() const {
-    const int seat = game_.CurrPlayer;
+    const int seat = game_.CurrPlayer();
     return isVisible() && !gameOver_ && !tmrComp.isActive() && !game_.ComputerTurnRunning() &&
-           seat >= 1 && seat <= SeatCount && game_.Round <= LastRound && game_.Players[seat].Human;
+           seat >= 1 && seat <= SeatCount && game_.Round() <= LastRound &&
+           game_.Players()[seat].Human;
 }
 
 void TfrmGame::SetSelection(int category) {
@@ -470,7 +472,7 @@ void TfrmGame::SetSelection(int category) {
             focused->clearFocus();
         return;
     }
-    QLabel* cell = cells[game_.CurrPlayer][CellOfCategory(category)];
+    QLabel* cell = cells[game_.CurrPlayer()][CellOfCategory(category)];
     // Around the cell's box, in the dark strips between the boxes.
     selectionMark_->Place(QRect(cell->pos() + Layout::CellBoxOffset - QPoint(1, 1),
                                 Layout::CellBoxSize + QSize(2, 2)));
@@ -479,7 +481,7 @@ void TfrmGame::SetSelection(int category) {
 }
 
 void TfrmGame::MoveSelection(int step) {
-    const int seat = game_.CurrPlayer;
+    const int seat = game_.CurrPlayer();
     int category = selected_;
     for (int tries = 0; tries < CategoryCount; ++tries) {
         if (category == 0)
@@ -496,8 +498,8 @@ void TfrmGame::MoveSelection(int step) {
 void TfrmGame::ShowSelectionTip() {
     if (selected_ == 0)
         return;
-    QLabel* cell = cells[game_.CurrPlayer][CellOfCategory(selected_)];
-    const QString text = PreviewText(game_.CurrPlayer, selected_);
+    QLabel* cell = cells[game_.CurrPlayer()][CellOfCategory(selected_)];
+    const QString text = PreviewText(game_.CurrPlayer(), selected_);
     QToolTip::showText(cell->mapToGlobal(QPoint(cell->width() / 2, cell->height())), text, cell);
 }
 
@@ -537,7 +539,7 @@ void TfrmGame::keyPressEvent(QKeyEvent* event) {
             sbtDiceClick();
     } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         if (selected_ != 0)
-            scoreCellClick(game_.CurrPlayer, selected_);
+            scoreCellClick(game_.CurrPlayer(), selected_);
     } else if (key == Qt::Key_Escape) {
         if (sbtEnd->isVisible())
             sbtEndClick();
@@ -563,8 +565,9 @@ void TfrmGame::keyReleaseEvent(QKeyEvent* event) {
         ShowSelectionTip();
     else if (question)
         adviceTip_->ShowAt(mapToGlobal(
-            selected_ != 0 ? cells[game_.CurrPlayer][CellOfCategory(selected_)]->geometry().center()
-                           : Layout::TrayPos + QPoint(110, 10)));
+            selected_ != 0
+                ? cells[game_.CurrPlayer()][CellOfCategory(selected_)]->geometry().center()
+                : Layout::TrayPos + QPoint(110, 10)));
     else
         QWidget::keyReleaseEvent(event);
 }

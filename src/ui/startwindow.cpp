@@ -255,9 +255,8 @@ void TfrmStart::ShowNewGamePanel() {
         edtName[seat]->setEnabled(false);
     for (int seat = 2; seat <= SeatCount; ++seat)
         shpP[seat]->SetFill(Shape::Fill::Empty);
-    game_.Players[1].Human = true;
-    for (int seat = 2; seat <= SeatCount; ++seat)
-        game_.Players[seat].Human = false;
+    for (int seat = 1; seat <= SeatCount; ++seat)
+        game_.SetPlayer(seat, {game_.Players()[seat].Name, seat == 1});
     for (int seat = 2; seat <= SeatCount; ++seat)
         NameSeatBox(seat);
     pnlNewGame->show();
@@ -285,7 +284,7 @@ void TfrmStart::HideHighscorePanel() {
 void TfrmStart::shpMouseUp(int seat) {
     const bool human = shpP[seat]->CurrentFill() == Shape::Fill::Empty;
     shpP[seat]->SetFill(human ? Shape::Fill::CrossHatch : Shape::Fill::Empty);
-    game_.Players[seat].Human = human;
+    game_.SetPlayer(seat, {game_.Players()[seat].Name, human});
     edtName[seat]->setEnabled(human);
     NameSeatBox(seat);
 }
@@ -307,7 +306,7 @@ void TfrmStart::sbtOKMouseUp() {
         }
     }
     for (int seat = 1; seat <= SeatCount; ++seat)
-        game_.Players[seat].Name = edtName[seat]->text();
+        game_.SetPlayer(seat, {edtName[seat]->text(), game_.Players()[seat].Human});
 
     auto* window = new TfrmGame(game_, dialogs_);
     window->setAttribute(Qt::WA_DeleteOnClose, false);

@@ -19,10 +19,10 @@ private:
     void SeatUp(Game& game, int round, const char* dice, int throwsLeft) {
         SeatPlayers(game, "HHCH");
         game.NewGame();
-        game.CurrPlayer = 2;
-        game.Round = round;
+        Edit(game)->CurrPlayer = 2;
+        Edit(game)->Round = round;
         SetDice(game, dice);
-        game.ThrowsLeft = throwsLeft;
+        Edit(game)->ThrowsLeft = throwsLeft;
     }
 
     static PerfectMove Hold(std::initializer_list<int> positions, double expected) {
@@ -70,11 +70,11 @@ private slots:
         QFETCH(bool, advice);
         Game game(random, pacer);
         SeatUp(game, round, dice.toLatin1().constData(), throwsLeft);
-        game.CurrPlayer = seat;
+        Edit(game)->CurrPlayer = seat;
         for (int c = 1; c <= written && seat >= 1; ++c)
-            game.Sheets[seat].Category(c) = 0;
+            Edit(game)->Sheets[seat].Category(c) = 0;
         if (seat >= 1 && written >= Category::Chance)
-            game.Sheets[seat].Category(Category::Chance) = 5;
+            Edit(game)->Sheets[seat].Category(Category::Chance) = 5;
         QCOMPARE(Adviser::CanAdvise(game), advice);
     }
 
@@ -82,12 +82,12 @@ private slots:
     void impossibleCellsGetNoAdvice() {
         Game game(random, pacer);
         SeatUp(game, 3, "12345", 2);
-        game.Sheets[2].Category(Category::Three) = 7;
+        Edit(game)->Sheets[2].Category(Category::Three) = 7;
         QVERIFY(!Adviser::CanAdvise(game));
-        game.Sheets[2].Category(Category::Three) = 6;
+        Edit(game)->Sheets[2].Category(Category::Three) = 6;
         QVERIFY(Adviser::CanAdvise(game));
         // A 150 took two turns: in round 3 the seat has had only two.
-        game.Sheets[2].Category(Category::Quobble) = 150;
+        Edit(game)->Sheets[2].Category(Category::Quobble) = 150;
         QVERIFY(!Adviser::CanAdvise(game));
     }
 
@@ -96,9 +96,9 @@ private slots:
     void asksTheCurrentSeat() {
         Game game(random, pacer);
         SeatUp(game, 7, "62636", 1);
-        game.Sheets[2].Category(Category::FullHouse) = 25;
-        game.Sheets[2].Category(Category::Quobble) = 50;
-        game.Sheets[1].Category(Category::One) = 3; // another seat's sheet is not asked
+        Edit(game)->Sheets[2].Category(Category::FullHouse) = 25;
+        Edit(game)->Sheets[2].Category(Category::Quobble) = 50;
+        Edit(game)->Sheets[1].Category(Category::One) = 3; // another seat's sheet is not asked
         SeatSituation asked;
         int calls = 0;
         const Adviser adviser(
@@ -206,7 +206,7 @@ private slots:
         QFETCH(QString, text);
         Game game(random, pacer);
         SeatUp(game, 2, dice.toLatin1().constData(), dice == "00000" ? 3 : 1);
-        game.Sheets[2].Category(Category::Quobble) = quobbleCell;
+        Edit(game)->Sheets[2].Category(Category::Quobble) = quobbleCell;
         Advice advice;
         advice.Expected = expected;
         advice.Move.Action = TurnMove::Kind(action);
@@ -233,7 +233,7 @@ private slots:
         QCOMPARE(first.Expected, table->NewSeatValue());
 
         SetDice(game, "66666");
-        game.ThrowsLeft = 2;
+        Edit(game)->ThrowsLeft = 2;
         const Advice fives = adviser->Best(game);
         QCOMPARE(int(fives.Move.Action), int(TurnMove::Kind::Write));
         QCOMPARE(fives.Move.Write.Category, int(Category::Quobble));
@@ -246,15 +246,17 @@ private slots:
         QVERIFY(street.Move.Action != TurnMove::Kind::HoldAndThrow ||
                 street.Move.Hold.Positions != 0b111110u);
 
-        game.Round = 13;
+        Edit(game)->Round = 13;
         for (int c = Category::One; c <= Category::Chance; ++c)
-            game.Sheets[2].Category(c) = c == Category::Chance ? 30 : c == Category::Six ? -1 : 0;
-        game.Sheets[2].Category(Category::FullHouse) = 25;
-        CalcTotals(game.Sheets[2]);
+            Edit(game)->Sheets[2].Category(c) = c == Category::Chance ? 30
+                                                : c == Category::Six  ? -1
+                                                                      : 0;
+        Edit(game)->Sheets[2].Category(Category::FullHouse) = 25;
+        CalcTotals(Edit(game)->Sheets[2]);
         SetDice(game, "66612");
         QVERIFY(Adviser::CanAdvise(game));
         const Advice late = adviser->Best(game);
-        QVERIFY(late.Expected >= game.Sheets[2][Cell::Points]);
+        QVERIFY(late.Expected >= game.Sheets()[2][Cell::Points]);
         QCOMPARE(AdviceText(late, game).left(30), QStringLiteral("Bester Zug: 6, 6, 6 halten und"));
     }
 };

@@ -19,7 +19,7 @@ private:
         SeatPlayers(game, kinds);
         game.SetView(&view);
         game.NewGame();
-        game.CurrPlayer = 2;
+        Edit(game)->CurrPlayer = 2;
         view.Log.clear();
     }
 
@@ -39,7 +39,7 @@ private:
     static QString HeldPositions(const Game& game) {
         QString held;
         for (int k = 1; k <= DiceCount; ++k)
-            if (game.Dice[k].Held)
+            if (game.Dice()[k].Held)
                 held += QString::number(k);
         return held.isEmpty() ? QStringLiteral("-") : held;
     }
@@ -141,9 +141,9 @@ private slots:
         QFETCH(QString, shown);
         Game game(random, pacer);
         SeatUp(game, "HCHH");
-        SetSheet(game.Sheets[2], sheet);
+        SetSheet(Edit(game)->Sheets[2], sheet);
         SetDice(game, dice.toLatin1().constData());
-        game.ThrowsLeft = 2;
+        Edit(game)->ThrowsLeft = 2;
         if (draw)
             random.Script({draw});
 
@@ -161,7 +161,7 @@ private slots:
             frames << HeldInFrame(line);
         QCOMPARE(frames.join(' '), shown);
         for (int k = 1; k <= DiceCount; ++k)
-            QCOMPARE(view.DiePictures[k].Held, game.Dice[k].Held);
+            QCOMPARE(view.DiePictures[k].Held, game.Dice()[k].Held);
     }
 
     // The decisions only read the game: nothing is held, written or shown until the game
@@ -169,10 +169,10 @@ private slots:
     void decisionsAreValues() {
         Game game(random, pacer);
         SeatUp(game, "HCHH");
-        SetSheet(game.Sheets[2], QStringLiteral("xxxxxx xxooox o"));
+        SetSheet(Edit(game)->Sheets[2], QStringLiteral("xxxxxx xxooox o"));
         SetDice(game, "12456");
-        game.ThrowsLeft = 1;
-        const TScoreSheet before = game.Sheets[2];
+        Edit(game)->ThrowsLeft = 1;
+        const TScoreSheet before = game.Sheets()[2];
         random.Script({4});
 
         const HoldDecision hold = ComputerPlayer::ChooseHolds(game, random);
@@ -183,9 +183,9 @@ private slots:
         SetDice(game, "22255");
         QCOMPARE(ComputerPlayer::ImmediateWrite(game).Category, int(Category::FullHouse));
 
-        QCOMPARE(game.Sheets[2], before);
+        QCOMPARE(game.Sheets()[2], before);
         for (int k = 1; k <= DiceCount; ++k)
-            QVERIFY(!game.Dice[k].Held);
+            QVERIFY(!game.Dice()[k].Held);
         QCOMPARE(view.Log, QStringList());
         QCOMPARE(random.Overruns, 0);
     }
@@ -238,10 +238,10 @@ private slots:
         QFETCH(int, value);
         Game game(random, pacer);
         SeatUp(game, "HCHH");
-        SetSheet(game.Sheets[2], sheet);
+        SetSheet(Edit(game)->Sheets[2], sheet);
         SetDice(game, dice.toLatin1().constData());
-        game.ThrowsLeft = 0;
-        const TScoreSheet before = game.Sheets[2];
+        Edit(game)->ThrowsLeft = 0;
+        const TScoreSheet before = game.Sheets()[2];
 
         const WriteDecision write = ComputerPlayer::ChooseCategory(game);
         QCOMPARE(write.Category, category);
@@ -252,7 +252,7 @@ private slots:
         if (category != 0)
             expected.Category(category) = value;
         CalcTotals(expected);
-        QCOMPARE(game.Sheets[2], expected);
+        QCOMPARE(game.Sheets()[2], expected);
         QCOMPARE(random.Overruns, 0);
     }
 
@@ -282,12 +282,12 @@ private slots:
         QFETCH(int, value);
         Game game(random, pacer);
         SeatUp(game, "HCHH");
-        SetSheet(game.Sheets[2], sheet);
+        SetSheet(Edit(game)->Sheets[2], sheet);
         random.Script(Faces(dice.toLatin1().constData()));
 
         game.PlayComputerTurn(computer);
 
-        QCOMPARE(game.Sheets[2].Category(category), value);
+        QCOMPARE(game.Sheets()[2].Category(category), value);
         QCOMPARE(view.Log,
                  QStringList({"disarm computer", "dice " + dice, "throws 2", "repaint throws",
                               "pause 500", "column 2", "repaint window", "buttons shown",
@@ -328,7 +328,7 @@ private slots:
                                         "markers 3",
                                         "throws 3",
                                         "player Spieler 3 round 1"}));
-        QCOMPARE(game.Sheets[2].Category(Category::Six), 12);
+        QCOMPARE(game.Sheets()[2].Category(Category::Six), 12);
         QCOMPARE(random.Reseeds, 5); // three throws and two hold decisions
         QCOMPARE(random.Overruns, 0);
     }
@@ -339,7 +339,7 @@ private slots:
         random.Script({2, 2, 3, 5, 6}); // 22356: the 2s are kept
         random.Script({5, 6, 5});       // 22255
         game.PlayComputerTurn(computer);
-        QCOMPARE(game.Sheets[2].Category(Category::FullHouse), 25);
+        QCOMPARE(game.Sheets()[2].Category(Category::FullHouse), 25);
         QCOMPARE(pacer.Pauses, std::vector<int>({500, 500, 500}));
         QCOMPARE(view.Only({"throws"}), QStringList({"throws 2", "throws 1", "throws 3"}));
         QCOMPARE(random.Overruns, 0);
@@ -352,8 +352,8 @@ private slots:
         random.Script(Faces("12346"));
         game.PlayComputerTurn(computer);
 
-        QCOMPARE(game.CurrPlayer, 3);
-        QCOMPARE(game.ThrowsLeft, 3);
+        QCOMPARE(game.CurrPlayer(), 3);
+        QCOMPARE(game.ThrowsLeft(), 3);
         QCOMPARE(DiceString(game), QStringLiteral("00000"));
         QVERIFY(view.ComputerArmed);
         QCOMPARE(view.Log.last(2), QStringList({"buttons hidden", "arm computer"}));
@@ -362,8 +362,8 @@ private slots:
 
         random.Script(Faces("12346"));
         game.PlayComputerTurn(computer);
-        QCOMPARE(game.Sheets[3].Category(Category::SmallStreet), 30);
-        QCOMPARE(game.CurrPlayer, 4);
+        QCOMPARE(game.Sheets()[3].Category(Category::SmallStreet), 30);
+        QCOMPARE(game.CurrPlayer(), 4);
         QVERIFY(!view.ComputerArmed); // seat 4 is a person
         QVERIFY(view.ButtonsVisible);
     }
@@ -372,15 +372,15 @@ private slots:
         Game game(random, pacer);
         SeatUp(game, "HHHC");
         for (int p = 1; p <= SeatCount; ++p)
-            SetSheet(game.Sheets[p], "xxxxxx xxxxxx x");
-        SetSheet(game.Sheets[4], "xxxxxx xxxoxx x");
-        game.CurrPlayer = 4;
-        game.Round = 13;
+            SetSheet(Edit(game)->Sheets[p], "xxxxxx xxxxxx x");
+        SetSheet(Edit(game)->Sheets[4], "xxxxxx xxxoxx x");
+        Edit(game)->CurrPlayer = 4;
+        Edit(game)->Round = 13;
         random.Script(Faces("12346"));
 
         game.PlayComputerTurn(computer);
 
-        QCOMPARE(game.Round, RoundGameOver);
+        QCOMPARE(game.Round(), RoundGameOver);
         QVERIFY(!view.ComputerArmed);
         QCOMPARE(view.Only({"arm computer"}), QStringList());
         QCOMPARE(view.Log.last(4),

@@ -43,27 +43,27 @@ private slots:
         SeatUp(game, "HCCC");
         game.NewGame();
         // Leave a finished game behind: a bonus, a second five of a kind, round 15.
-        game.Sheets[3][Cell::Bonus] = 35;
-        game.Sheets[3].Category(Category::Quobble) = 150;
-        game.Round = RoundGameOver;
-        game.Dice[2] = {4, true};
+        Edit(game)->Sheets[3][Cell::Bonus] = 35;
+        Edit(game)->Sheets[3].Category(Category::Quobble) = 150;
+        Edit(game)->Round = RoundGameOver;
+        Edit(game)->Dice[2] = {4, true};
         view.Log.clear();
 
         game.NewGame();
-        QCOMPARE(game.CurrPlayer, 1);
-        QCOMPARE(game.Round, 1);
-        QCOMPARE(game.ThrowsLeft, 3);
+        QCOMPARE(game.CurrPlayer(), 1);
+        QCOMPARE(game.Round(), 1);
+        QCOMPARE(game.ThrowsLeft(), 3);
         for (int k = 1; k <= DiceCount; ++k) {
-            QCOMPARE(game.Dice[k].Value, 0);
-            QVERIFY(!game.Dice[k].Held);
+            QCOMPARE(game.Dice()[k].Value, 0);
+            QVERIFY(!game.Dice()[k].Held);
         }
         for (int p = 1; p <= SeatCount; ++p) {
             for (int c = 1; c <= CategoryCount; ++c)
-                QCOMPARE(game.Sheets[p].Category(c), -1);
+                QCOMPARE(game.Sheets()[p].Category(c), -1);
             for (int cell : {Cell::AllT, Cell::Bonus, Cell::AllB, Cell::Points})
-                QCOMPARE(game.Sheets[p][cell], 0);
+                QCOMPARE(game.Sheets()[p][cell], 0);
         }
-        QCOMPARE(game.Players[2].Name, QStringLiteral("Spieler 2"));
+        QCOMPARE(game.Players()[2].Name, QStringLiteral("Spieler 2"));
         QVERIFY(!view.ComputerArmed); // seat 1 is a person, even with three computer seats
         QCOMPARE(view.Log, QStringList({"column 1", "repaint window", "column 2", "repaint window",
                                         "column 3", "repaint window", "column 4", "repaint window",
@@ -90,8 +90,8 @@ private slots:
         SeatUp(game, "HHHH");
         game.NewGame();
         for (int k = 1; k <= DiceCount; ++k)
-            game.Dice[k].Value = face;
-        game.ThrowsLeft = 2;
+            Edit(game)->Dice[k].Value = face;
+        Edit(game)->ThrowsLeft = 2;
         random.Script({step, step, step, step, step});
         game.ThrowDice();
         QCOMPARE(DiceString(game), QString(5, QChar('0' + result)));
@@ -106,7 +106,7 @@ private slots:
         random.Script({1, 2, 3, 4, 5});
         game.ThrowDice();
         QCOMPARE(DiceString(game), QStringLiteral("12345"));
-        QCOMPARE(game.ThrowsLeft, 2);
+        QCOMPARE(game.ThrowsLeft(), 2);
         QCOMPARE(view.Log, QStringList({"dice 12345", "throws 2"}));
 
         game.ToggleHold(2);
@@ -115,15 +115,15 @@ private slots:
         random.Script({1, 1, 1}); // only the three free dice draw
         game.ThrowDice();
         QCOMPARE(DiceString(game), QStringLiteral("22446"));
-        QVERIFY(game.Dice[2].Held && game.Dice[4].Held); // a person's holds stay
+        QVERIFY(game.Dice()[2].Held && game.Dice()[4].Held); // a person's holds stay
         QCOMPARE(view.Log.last(2), QStringList({"dice 22*44*6", "throws 1"}));
 
         for (int k = 1; k <= DiceCount; ++k)
-            if (!game.Dice[k].Held)
+            if (!game.Dice()[k].Held)
                 game.ToggleHold(k);
         game.ThrowDice(); // all held: a throw is used, no face changes, nothing drawn
         QCOMPARE(DiceString(game), QStringLiteral("22446"));
-        QCOMPARE(game.ThrowsLeft, 0);
+        QCOMPARE(game.ThrowsLeft(), 0);
         QCOMPARE(random.Overruns, 0);
 
         const QStringList logBefore = view.Log;
@@ -142,7 +142,7 @@ private slots:
         game.ToggleHold(3);
         game.ToggleHold(0);
         game.ToggleHold(6);
-        QVERIFY(!game.Dice[3].Held);
+        QVERIFY(!game.Dice()[3].Held);
         QCOMPARE(view.Only({"repaint die"}), QStringList());
     }
 
@@ -155,7 +155,7 @@ private slots:
         HoldDecision hold;
         hold.Hold(2);
         game.ApplyHold(hold); // before the first throw
-        QVERIFY(!game.Dice[2].Held);
+        QVERIFY(!game.Dice()[2].Held);
 
         random.Script({1, 2, 3, 4, 5});
         game.ThrowDice();
@@ -165,8 +165,8 @@ private slots:
         game.ApplyHold(hold);
         QCOMPARE(view.Log, QStringList({"dice 12*34*5"}));
         for (int k = 1; k <= DiceCount; ++k) {
-            QCOMPARE(game.Dice[k].Held, k == 2 || k == 4);
-            QCOMPARE(view.DiePictures[k].Held, game.Dice[k].Held);
+            QCOMPARE(game.Dice()[k].Held, k == 2 || k == 4);
+            QCOMPARE(view.DiePictures[k].Held, game.Dice()[k].Held);
         }
         QCOMPARE(DiceString(game), QStringLiteral("12345"));
     }
@@ -181,7 +181,7 @@ private slots:
         HoldDecision hold;
         hold.Hold(1);
         QVERIFY(!game.Apply(TurnMove::Holding(hold))); // nothing thrown yet
-        QCOMPARE(game.ThrowsLeft, 3);
+        QCOMPARE(game.ThrowsLeft(), 3);
         QCOMPARE(DiceString(game), QStringLiteral("00000"));
         QVERIFY(!game.Apply(TurnMove::Writing(Category::Chance)));
 
@@ -190,18 +190,18 @@ private slots:
         QVERIFY(!game.Apply(TurnMove::FirstThrow()));
         QVERIFY(game.Apply(TurnMove::Holding(hold)));
         QVERIFY(game.Apply(TurnMove::Holding(hold)));
-        QCOMPARE(game.ThrowsLeft, 0);
+        QCOMPARE(game.ThrowsLeft(), 0);
         const QString dice = DiceString(game);
         const int reseeds = random.Reseeds;
         QVERIFY(!game.Apply(TurnMove::Holding(hold))); // no throw left
         game.PersonThrows();
         QCOMPARE(random.Reseeds, reseeds + 1);
         QCOMPARE(DiceString(game), dice);
-        game.Sheets[1].Category(Category::Five) = 10;
+        Edit(game)->Sheets[1].Category(Category::Five) = 10;
         QVERIFY(!game.Apply(TurnMove::Writing(Category::Five)));
-        QCOMPARE(game.Sheets[1].Category(Category::Five), 10);
+        QCOMPARE(game.Sheets()[1].Category(Category::Five), 10);
         QVERIFY(!game.Apply(TurnMove::Writing(0))); // no pass while a category takes the dice
-        QCOMPARE(game.CurrPlayer, 1);
+        QCOMPARE(game.CurrPlayer(), 1);
         QVERIFY(random.Steps.empty());
     }
 
@@ -221,7 +221,7 @@ private slots:
             hold.Hold(position);
             QVERIFY(!game.Apply(TurnMove::Holding(hold)));
         }
-        QCOMPARE(game.ThrowsLeft, 2);
+        QCOMPARE(game.ThrowsLeft(), 2);
         QCOMPARE(game.HeldNow().Positions, 0u);
         QVERIFY(game.Record().Decisions.empty());
     }
@@ -240,13 +240,13 @@ private slots:
         SeatUp(game, "HCHH");
         game.SetRecordSink(&records);
         game.NewGame();
-        game.CurrPlayer = 2;
-        game.Sheets[2].Category(Category::One) = 3;
+        Edit(game)->CurrPlayer = 2;
+        Edit(game)->Sheets[2].Category(Category::One) = 3;
         random.Script({2, 2, 3, 5, 6});
         game.PlayComputerTurn(stubborn);
-        QCOMPARE(game.Sheets[2].Category(Category::One), 3);
-        QCOMPARE(game.Sheets[2].Category(Category::Two), 4);
-        QCOMPARE(game.CurrPlayer, 3);
+        QCOMPARE(game.Sheets()[2].Category(Category::One), 3);
+        QCOMPARE(game.Sheets()[2].Category(Category::Two), 4);
+        QCOMPARE(game.CurrPlayer(), 3);
         QVERIFY(!game.ComputerTurnRunning());
         QCOMPARE(game.Record().Decisions.size(), std::size_t(1));
         QCOMPARE(game.Record().Decisions[0].Move.Write.Category, int(Category::Two));
@@ -259,12 +259,15 @@ private slots:
         view.Log.clear();
         random.Script({6, 6, 6, 6, 6});
         game.ThrowDice();
-        game.Dice[1].Held = game.Dice[3].Held = true;
+        {
+            Edit edit(game);
+            edit.Dice[1].Held = edit.Dice[3].Held = true;
+        }
         random.Script({1, 1, 1});
         game.ThrowDice();
         QCOMPARE(DiceString(game), QStringLiteral("61611"));
         for (int k = 1; k <= DiceCount; ++k) {
-            QVERIFY(!game.Dice[k].Held);
+            QVERIFY(!game.Dice()[k].Held);
             QVERIFY(!view.DiePictures[k].Held);
         }
     }
@@ -278,10 +281,10 @@ private slots:
         game.ToggleHold(1);
         game.ClearDice();
         QCOMPARE(DiceString(game), QStringLiteral("00000"));
-        QCOMPARE(game.ThrowsLeft, 3);
+        QCOMPARE(game.ThrowsLeft(), 3);
         QCOMPARE(view.ThrowsLeftShown, 3);
         for (int k = 1; k <= DiceCount; ++k)
-            QVERIFY(!game.Dice[k].Held && view.DiePictures[k].Value == 0);
+            QVERIFY(!game.Dice()[k].Held && view.DiePictures[k].Value == 0);
     }
 
     void seatsAndRounds() {
@@ -290,14 +293,14 @@ private slots:
         game.NewGame();
         for (int turn = 0; turn < 4 * 3; ++turn)
             game.NextPlayer();
-        QCOMPARE(game.CurrPlayer, 1);
-        QCOMPARE(game.Round, 4);
+        QCOMPARE(game.CurrPlayer(), 1);
+        QCOMPARE(game.Round(), 4);
         QCOMPARE(view.MarkersAt, 1);
         QCOMPARE(view.PlayerShown, QStringLiteral("Spieler 1"));
         QCOMPARE(view.RoundShown, 4);
         game.NextPlayer();
         game.NextPlayer();
-        QCOMPARE(game.CurrPlayer, 3);
+        QCOMPARE(game.CurrPlayer(), 3);
         QCOMPARE(view.MarkersAt, 3);
     }
 
@@ -308,7 +311,7 @@ private slots:
         view.Log.clear();
         game.NextPlayer();
         QCOMPARE(view.Log.last(2), QStringList({"buttons hidden", "arm computer"}));
-        QCOMPARE(game.CurrPlayer, 2);
+        QCOMPARE(game.CurrPlayer(), 2);
         QCOMPARE(random.Reseeds, 0); // nothing was thrown inside NextPlayer
         view.ComputerArmed = false;
         game.NextPlayer();
@@ -338,14 +341,14 @@ private slots:
         SeatUp(game, kinds.toLatin1().constData());
         game.NewGame();
         for (int p = 1; p <= SeatCount; ++p) {
-            LeaveOpen(game.Sheets[p], openSeats.contains(p)
-                                          ? std::initializer_list<int>{Category::Five}
-                                          : std::initializer_list<int>{});
+            LeaveOpen(Edit(game)->Sheets[p], openSeats.contains(p)
+                                                 ? std::initializer_list<int>{Category::Five}
+                                                 : std::initializer_list<int>{});
             if (fiftySeats.contains(p))
-                game.Sheets[p].Category(Category::Quobble) = 50;
+                Edit(game)->Sheets[p].Category(Category::Quobble) = 50;
         }
-        game.CurrPlayer = 4;
-        game.Round = 13;
+        Edit(game)->CurrPlayer = 4;
+        Edit(game)->Round = 13;
         view.Log.clear();
         game.NextPlayer();
         // Regression: the skipped seats of round 14 used to show "Runde: 14", their names,
@@ -353,15 +356,15 @@ private slots:
         // nothing; the end hides the buttons.
         const QStringList theEnd = {"disarm computer", "buttons hidden"};
         if (playedSeat == 0) {
-            QCOMPARE(game.Round, RoundGameOver);
+            QCOMPARE(game.Round(), RoundGameOver);
             QCOMPARE(view.Log.mid(0, 2), theEnd);
             QVERIFY(view.Log.at(2).startsWith("winner "));
             QVERIFY(!view.ButtonsVisible);
             QCOMPARE(view.Only({"return to start"}).size(), 1);
             return;
         }
-        QCOMPARE(game.Round, LastRound);
-        QCOMPARE(game.CurrPlayer, playedSeat);
+        QCOMPARE(game.Round(), LastRound);
+        QCOMPARE(game.CurrPlayer(), playedSeat);
         QVERIFY(view.ButtonsVisible);
         QCOMPARE(view.Only({"arm computer"}), QStringList());
         QCOMPARE(view.Only({"markers", "player"}),
@@ -373,7 +376,7 @@ private slots:
         QVERIFY(game.PlaceScore(playedSeat, Category::Five));
         view.Log.clear();
         game.NextPlayer(); // the seats after it have nothing open: the game ends
-        QCOMPARE(game.Round, RoundGameOver);
+        QCOMPARE(game.Round(), RoundGameOver);
         QCOMPARE(view.Log.mid(0, 2), theEnd);
         QCOMPARE(view.DiePictures[1].Value, 1); // the last turn's dice stay on the table
     }
@@ -389,12 +392,12 @@ private slots:
         game.NewGame();
         const int points[] = {0, 180, 240, 240, 100};
         for (int p = 1; p <= SeatCount; ++p) {
-            LeaveOpen(game.Sheets[p], {});
-            game.Sheets[p].Category(Category::Chance) = points[p];
+            LeaveOpen(Edit(game)->Sheets[p], {});
+            Edit(game)->Sheets[p].Category(Category::Chance) = points[p];
             game.CalcTotals(p);
         }
-        game.CurrPlayer = 4;
-        game.Round = 14;
+        Edit(game)->CurrPlayer = 4;
+        Edit(game)->Round = 14;
         view.Log.clear();
         highscores.Log = records.Log = pacer.Log = &view.Log;
         game.NextPlayer();
@@ -420,14 +423,14 @@ private slots:
         QFETCH(int, winner);
         Game game(random, pacer);
         for (int p = 1; p <= SeatCount; ++p)
-            game.Sheets[p][Cell::Points] = points[p - 1];
+            Edit(game)->Sheets[p][Cell::Points] = points[p - 1];
         QCOMPARE(game.WinnerIndex(), winner);
     }
 
     void winnerTextForDefaultName() {
         Game game(random, pacer);
-        game.Players[2].Name = QStringLiteral("Spieler 2");
-        game.Sheets[2][Cell::Points] = 312;
+        Edit(game)->Players[2].Name = QStringLiteral("Spieler 2");
+        Edit(game)->Sheets[2][Cell::Points] = 312;
         QCOMPARE(game.WinnerText(),
                  QStringLiteral("Spieler 2 hat mit 312 Punkten das Spiel gewonnen."));
     }
@@ -440,8 +443,8 @@ private slots:
         SeatUp(game, "HHHH");
         game.NewGame();
         highscores.FailFromCall = 2;
-        game.CurrPlayer = 4;
-        game.Round = 14;
+        Edit(game)->CurrPlayer = 4;
+        Edit(game)->Round = 14;
         view.Log.clear();
         game.NextPlayer();
         QCOMPARE(highscores.Calls, 2); // seats 3 and 4 are not tried after the failure

@@ -25,11 +25,11 @@ private slots:
             view.Log.clear();
             game.NewGame();
             int turns = 0;
-            while (game.Round != RoundGameOver) {
-                QVERIFY2(game.Round >= 1 && game.Round <= LastRound, "round out of range");
+            while (game.Round() != RoundGameOver) {
+                QVERIFY2(game.Round() >= 1 && game.Round() <= LastRound, "round out of range");
                 QVERIFY2(++turns <= 4 * LastRound, "more turns than 14 rounds allow");
-                const auto before = game.Sheets;
-                const int seat = game.CurrPlayer;
+                const auto before = game.Sheets();
+                const int seat = game.CurrPlayer();
 
                 const int throws = 1 + choices.Below(3);
                 for (int t = 0; t < throws; ++t) {
@@ -47,11 +47,11 @@ private slots:
                 QVERIFY2(placed, "a seat had its turn with nothing to write");
 
                 for (int p = 1; p <= SeatCount; ++p) {
-                    const QString fault = SheetFault(game.Sheets[p], before[p]);
+                    const QString fault = SheetFault(game.Sheets()[p], before[p]);
                     QVERIFY2(fault.isEmpty(),
                              qPrintable(QStringLiteral("game %1: %2").arg(g).arg(fault)));
                     if (p != seat)
-                        QVERIFY(game.Sheets[p] == before[p]);
+                        QVERIFY(game.Sheets()[p] == before[p]);
                 }
                 game.NextPlayer();
             }

@@ -32,7 +32,7 @@ private:
     // nothing scores), and now and then toggles a die twice, which decides nothing.
     static void PlayPersonTurn(Game& game, RandomSource& chance) {
         game.PersonThrows();
-        while (game.ThrowsLeft > 0 && chance.Below(4) != 0) {
+        while (game.ThrowsLeft() > 0 && chance.Below(4) != 0) {
             const FaceCounts counts = game.Counts();
             int keep = 1;
             for (int face = 2; face <= 6; ++face)
@@ -43,7 +43,7 @@ private:
                 game.ToggleHold(1);
             }
             for (int k = 1; k <= DiceCount; ++k)
-                if ((game.Dice[k].Value == keep) != game.Dice[k].Held)
+                if ((game.Dice()[k].Value == keep) != game.Dice()[k].Held)
                     game.ToggleHold(k);
             game.PersonThrows();
         }
@@ -69,7 +69,7 @@ private slots:
         MemoryRecords records;
         Game game(random, pacer);
         SeatPlayers(game, "HCCC");
-        game.Players[2].Name = QStringLiteral("Rechner");
+        Edit(game)->Players[2].Name = QStringLiteral("Rechner");
         game.SetRecordSink(&records);
         game.NewGame();
 
@@ -109,7 +109,7 @@ private slots:
         SeatPlayers(game, "HCHH");
         game.SetRecordSink(&records);
         game.NewGame();
-        game.CurrPlayer = 2;
+        Edit(game)->CurrPlayer = 2;
         random.Script(Steps("11356")); // the pair of 1s is kept
         random.Script(Steps("536"));   // 1 1 2 2 6: the 2s
         random.Script(Steps("356"));   // 4 6 2 2 6: Six
@@ -149,17 +149,17 @@ private slots:
         ComputerPlayer designed;
         PerfectPlayer perfect(*play);
         game.NewGame();
-        for (int turns = 0; game.Round != RoundGameOver; ++turns) {
+        for (int turns = 0; game.Round() != RoundGameOver; ++turns) {
             if (turns == abandonAfter && abandonAfter > 0) {
                 game.PersonThrows(); // abandoned in the middle of a turn
                 game.Abandon();
                 break;
             }
-            if (game.CurrPlayer == 1)
+            if (game.CurrPlayer() == 1)
                 PlayPersonTurn(game, person);
             else
-                game.PlayComputerTurn(game.CurrPlayer == 3 ? static_cast<SeatPlayer&>(perfect)
-                                                           : designed);
+                game.PlayComputerTurn(game.CurrPlayer() == 3 ? static_cast<SeatPlayer&>(perfect)
+                                                             : designed);
         }
         QCOMPARE(records.Kept.size(), std::size_t(1));
         QCOMPARE(records.Kept.front().Finished, abandonAfter == 0);
@@ -170,7 +170,7 @@ private slots:
         QString error;
         QVERIFY2(ReplayRecord(reading.Record, sheets, error), qPrintable(error));
         for (int p = 1; p <= SeatCount; ++p)
-            QCOMPARE(sheets[p], game.Sheets[p]);
+            QCOMPARE(sheets[p], game.Sheets()[p]);
         // Every seat decided something, and the perfect seat holds and writes like the rest.
         for (int p = 1; p <= SeatCount; ++p) {
             int count = 0;
@@ -319,9 +319,9 @@ private slots:
             game.NewGame();
             for (int p = 1; p <= SeatCount; ++p)
                 for (int c = 1; c <= CategoryCount; ++c)
-                    game.Sheets[p].Category(c) = c == Category::Chance ? -1 : 0;
-            game.Round = 13;
-            while (game.Round != RoundGameOver) {
+                    Edit(game)->Sheets[p].Category(c) = c == Category::Chance ? -1 : 0;
+            Edit(game)->Round = 13;
+            while (game.Round() != RoundGameOver) {
                 random.Script(Steps("12345"));
                 game.PersonThrows();
                 QVERIFY(game.Apply(TurnMove::Writing(Category::Chance)));
@@ -352,9 +352,9 @@ private slots:
         ComputerPlayer designed;
         PerfectPlayer perfect(*play);
         game.NewGame();
-        while (game.Round != RoundGameOver)
-            game.PlayComputerTurn(game.CurrPlayer == 2 ? static_cast<SeatPlayer&>(perfect)
-                                                       : designed);
+        while (game.Round() != RoundGameOver)
+            game.PlayComputerTurn(game.CurrPlayer() == 2 ? static_cast<SeatPlayer&>(perfect)
+                                                         : designed);
         const RecordReview review = ReviewRecord(moves, records.Kept.front());
         QCOMPARE(review.Decisions.size(), records.Kept.front().Decisions.size());
         QCOMPARE(review.Seats[2].Loss, 0.0);

@@ -13,7 +13,7 @@ private:
 
     // A game in seat 1's first turn with the given dice on the table.
     void StartWith(Game& game, const char* dice) {
-        game.Players[1] = {QStringLiteral("Anna"), true};
+        Edit(game)->Players[1] = {QStringLiteral("Anna"), true};
         game.NewGame();
         SetDice(game, dice);
     }
@@ -106,12 +106,12 @@ private slots:
         QFETCH(int, after);
         Game game(random, pacer);
         StartWith(game, dice.toLatin1().constData());
-        game.Sheets[1].Category(Category::Quobble) = cell;
+        Edit(game)->Sheets[1].Category(Category::Quobble) = cell;
         QCOMPARE(game.CategoryValue(Category::Quobble), value);
         QCOMPARE(game.CategoryOpen(Category::Quobble), open);
         const bool keeps = WriteKeepsFifty(Category::Quobble, cell, game.Counts());
         QCOMPARE(game.PlaceScore(1, Category::Quobble), accepted);
-        QCOMPARE(game.Sheets[1].Category(Category::Quobble), after);
+        QCOMPARE(game.Sheets()[1].Category(Category::Quobble), after);
         // Only a taken write that leaves the cell as it was keeps the 50.
         QCOMPARE(keeps, accepted && after == cell);
     }
@@ -174,15 +174,15 @@ private slots:
         StartWith(game, "12346");
         view.Log.clear();
         QVERIFY(game.PlaceScore(1, Category::FullHouse)); // scores nothing, still closes
-        QCOMPARE(game.Sheets[1].Category(Category::FullHouse), 0);
+        QCOMPARE(game.Sheets()[1].Category(Category::FullHouse), 0);
         QVERIFY(!game.CategoryOpen(Category::FullHouse));
         QCOMPARE(view.Log, QStringList({"column 1", "repaint window"}));
         QCOMPARE(view.Columns[1].Category(Category::FullHouse), 0);
 
         SetDice(game, "66614");
         QVERIFY(game.PlaceScore(1, Category::Six));
-        QCOMPARE(game.Sheets[1][Cell::AllT], 18);
-        QCOMPARE(game.Sheets[1][Cell::Points], 18);
+        QCOMPARE(game.Sheets()[1][Cell::AllT], 18);
+        QCOMPARE(game.Sheets()[1][Cell::Points], 18);
     }
 
     void placeScoreRefusals_data() {
@@ -204,11 +204,11 @@ private slots:
         RecordingView view;
         game.SetView(&view);
         StartWith(game, dice.toLatin1().constData());
-        game.Sheets[1].Category(Category::Two) = 4;
-        const auto before = game.Sheets;
+        Edit(game)->Sheets[1].Category(Category::Two) = 4;
+        const auto before = game.Sheets();
         view.Log.clear();
         QVERIFY(!game.PlaceScore(player, category));
-        QVERIFY(game.Sheets == before);
+        QVERIFY(game.Sheets() == before);
         QVERIFY(view.Log.isEmpty());
     }
 
@@ -228,14 +228,14 @@ private slots:
         Game game(random, pacer);
         StartWith(game, "00000");
         for (int c = 1; c <= 6; ++c)
-            game.Sheets[2].Category(c) = upper[c - 1];
-        game.Sheets[2].Category(Category::Quobble) = 150;
-        game.Sheets[2].Category(Category::Chance) = -1;
+            Edit(game)->Sheets[2].Category(c) = upper[c - 1];
+        Edit(game)->Sheets[2].Category(Category::Quobble) = 150;
+        Edit(game)->Sheets[2].Category(Category::Chance) = -1;
         game.CalcTotals(2);
-        QCOMPARE(game.Sheets[2][Cell::AllT], allT);
-        QCOMPARE(game.Sheets[2][Cell::Bonus], bonus);
-        QCOMPARE(game.Sheets[2][Cell::AllB], 150);
-        QCOMPARE(game.Sheets[2][Cell::Points], allT + bonus + 150);
+        QCOMPARE(game.Sheets()[2][Cell::AllT], allT);
+        QCOMPARE(game.Sheets()[2][Cell::Bonus], bonus);
+        QCOMPARE(game.Sheets()[2][Cell::AllB], 150);
+        QCOMPARE(game.Sheets()[2][Cell::Points], allT + bonus + 150);
     }
 
     void bonusIsNeverTakenBack() {
@@ -252,13 +252,13 @@ private slots:
         RecordingView view;
         game.SetView(&view);
         StartWith(game, "12345");
-        const auto before = game.Sheets;
+        const auto before = game.Sheets();
         view.Log.clear();
         for (int seat : {-1, 0, 5, 1000}) {
             game.CalcTotals(seat);
             game.ShowPlayerColumn(seat);
         }
-        QVERIFY(game.Sheets == before);
+        QVERIFY(game.Sheets() == before);
         QCOMPARE(view.Only({"column"}), QStringList());
     }
 };

@@ -85,9 +85,9 @@ class tst_AdviceSource : public QObject {
         const int throws[][5] = {{1, 6, 6, 2, 6}, {3, 3, 4, 5, 1}, {5, 5, 5, 5, 5}};
         for (const auto& faces : throws) {
             for (int k = 1; k <= DiceCount; ++k)
-                game.Dice[k].Value = faces[k - 1];
+                Edit(game)->Dice[k].Value = faces[k - 1];
             for (int left = 0; left <= 2; ++left) {
-                game.ThrowsLeft = left;
+                Edit(game)->ThrowsLeft = left;
                 texts << AdviceText(adviser.Best(game), game);
             }
         }

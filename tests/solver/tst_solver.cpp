@@ -1,4 +1,5 @@
 #include "game.h"
+#include "gameedit.h"
 #include "nullview.h"
 #include "perfectplay.h"
 #include "perfectplayer.h"
@@ -561,7 +562,7 @@ private slots:
         Game game(random, pacer);
         game.SetView(&view);
         for (int p = 1; p <= SeatCount; ++p)
-            game.Players[p] = {QStringLiteral("Seat %1").arg(p), true};
+            Edit(game)->Players[p] = {QStringLiteral("Seat %1").arg(p), true};
         PerfectPlayer seat(*play); // every seat, through the game as a computer seat plays
         double sum = 0;
         double squares = 0;
@@ -570,20 +571,20 @@ private slots:
         int hundredFifties = 0;
         for (int g = 0; g < 600; ++g) {
             game.NewGame();
-            game.Round = round;
+            Edit(game)->Round = round;
             for (int p = 1; p <= SeatCount; ++p) {
-                game.Sheets[p] = SheetOf(start);
+                Edit(game)->Sheets[p] = SheetOf(start);
             }
-            while (game.Round != RoundGameOver) {
-                makeUpTurns += game.Round == LastRound;
+            while (game.Round() != RoundGameOver) {
+                makeUpTurns += game.Round() == LastRound;
                 game.PlayComputerTurn(seat);
             }
             for (int p = 1; p <= SeatCount; ++p) {
-                const double points = game.Sheets[p][Cell::Points];
+                const double points = game.Sheets()[p][Cell::Points];
                 sum += points;
                 squares += points * points;
                 ++seats;
-                hundredFifties += game.Sheets[p].Category(Category::Quobble) == 150;
+                hundredFifties += game.Sheets()[p].Category(Category::Quobble) == 150;
             }
         }
         const double mean = sum / seats;

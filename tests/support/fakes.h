@@ -4,6 +4,7 @@
 // script, a pacer that never sleeps and a high-score table that remembers its entries.
 
 #include "game.h"
+#include "gameedit.h"
 #include "seams.h"
 #include "storageerror.h"
 
@@ -167,20 +168,19 @@ public:
 // first: SeatPlayers(game, "HCCH").
 inline void SeatPlayers(Game& game, const char* kinds) {
     for (int p = 1; p <= SeatCount; ++p)
-        game.Players[p] = {QStringLiteral("Spieler %1").arg(p), kinds[p - 1] == 'H'};
+        game.SetPlayer(p, {QStringLiteral("Spieler %1").arg(p), kinds[p - 1] == 'H'});
 }
 
 // Puts faces on the dice from a string of digits, die 1 first: SetDice(game, "22255").
 inline void SetDice(Game& game, const char* faces) {
-    for (int k = 1; k <= DiceCount; ++k) {
-        game.Dice[k].Value = faces[k - 1] - '0';
-        game.Dice[k].Held = false;
-    }
+    Edit edit(game);
+    for (int k = 1; k <= DiceCount; ++k)
+        edit.Dice[k] = {faces[k - 1] - '0', false};
 }
 
 inline QString DiceString(const Game& game) {
     QString faces;
     for (int k = 1; k <= DiceCount; ++k)
-        faces += QString::number(game.Dice[k].Value);
+        faces += QString::number(game.Dice()[k].Value);
     return faces;
 }

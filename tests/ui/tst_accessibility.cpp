@@ -30,7 +30,7 @@ class tst_Accessibility : public QObject {
     struct Table : GameTable {
         explicit Table(const char* kinds = "HHHH")
             : GameTable(kinds, false) {
-            game.Players[1].Name = QStringLiteral("Anna");
+            Edit(game)->Players[1].Name = QStringLiteral("Anna");
             Begin();
         }
     };
@@ -90,11 +90,11 @@ private slots:
         QAccessibleActionInterface* die = Of(table.Find("imgD4"))->actionInterface();
         QVERIFY(die);
         die->doAction(QAccessibleActionInterface::pressAction());
-        QVERIFY(table.game.Dice[4].Held);
+        QVERIFY(table.game.Dice()[4].Held);
         Of(table.Find("lblP1Chance"))
             ->actionInterface()
             ->doAction(QAccessibleActionInterface::pressAction());
-        QCOMPARE(table.game.Sheets[1].Category(Category::Chance), 16);
+        QCOMPARE(table.game.Sheets()[1].Category(Category::Chance), 16);
     }
 
     void announcements() {
@@ -104,7 +104,7 @@ private slots:
         table.Click("imgD2");
         table.random.Script({2, 3, 4, 5, 6}); // the computer seat's throw: a big street
         table.Click("lblP1FullHouse");
-        QTRY_COMPARE(table.game.CurrPlayer, 3);
+        QTRY_COMPARE(table.game.CurrPlayer(), 3);
         const QStringList expected{
             "Runde 1: Anna ist am Zug",
             "Anna würfelt: 2, 2, 2, 5, 5. Würfe: 2",
@@ -121,7 +121,7 @@ private slots:
 
     void quobbleAtFifty() {
         Table table;
-        table.game.Sheets[1].Category(Category::Quobble) = 50;
+        Edit(table.game)->Sheets[1].Category(Category::Quobble) = 50;
         table.game.ShowPlayerColumn(1);
         table.Throw({1, 2, 3, 4, 6});
         QCOMPARE(Name(table.Find("lblP1Quobble")),
@@ -134,9 +134,9 @@ private slots:
         Table table;
         for (int seat = 1; seat <= SeatCount; ++seat) {
             for (int category = 1; category < Category::Chance; ++category)
-                table.game.Sheets[seat].Category(category) = 0;
+                Edit(table.game)->Sheets[seat].Category(category) = 0;
         }
-        table.game.Round = 13;
+        Edit(table.game)->Round = 13;
         for (int seat = 1; seat <= SeatCount; ++seat) {
             table.Throw({6, 6, 6, 6, 6});
             table.Click(QStringLiteral("lblP%1Chance").arg(seat));
@@ -170,7 +170,7 @@ private slots:
         Of(find("shpP2"))->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QCOMPARE(Name(find("shpP2")), QStringLiteral("Spieler 2: Mensch"));
         QVERIFY(Of(find("shpP2"))->state().checked);
-        QVERIFY(game.Players[2].Human);
+        QVERIFY(game.Players()[2].Human);
         QCOMPARE(Name(find("shpP1")), QStringLiteral("Spieler 1: Mensch"));
         QCOMPARE(Name(find("sbtOK")), QStringLiteral("OK"));
         QCOMPARE(Name(find("sbtCancel")), QStringLiteral("Abbrechen"));

@@ -154,9 +154,9 @@ private slots:
         // Nothing changed on the table: the person still holds and writes.
         QCOMPARE(DiceString(game.game), QStringLiteral("16626"));
         for (int k = 1; k <= DiceCount; ++k)
-            QVERIFY(!game.game.Dice[k].Held);
-        QCOMPARE(game.game.ThrowsLeft, 2);
-        QCOMPARE(game.game.CurrPlayer, 1);
+            QVERIFY(!game.game.Dice()[k].Held);
+        QCOMPARE(game.game.ThrowsLeft(), 2);
+        QCOMPARE(game.game.CurrPlayer(), 1);
 
         TipLabel()->close(); // the tooltip goes: so does the description
         game.window.findChild<AdviceTip*>()->Follow();
@@ -179,7 +179,7 @@ private slots:
         QTest::mouseRelease(window, Qt::RightButton, {}, at);
         QCoreApplication::processEvents();
         QCOMPARE(TipText(), QStringLiteral("Bester Zug: würfeln – im Mittel 0,0 Punkte am Ende"));
-        QCOMPARE(game.game.ThrowsLeft, 3);
+        QCOMPARE(game.game.ThrowsLeft(), 3);
     }
 
     // Another seat's turn, a computer's above all, gets no advice and computes nothing; a
@@ -192,7 +192,7 @@ private slots:
         game.random.Script({1, 2, 3, 4, 6});
         QTest::mouseClick(game.Find("sbtDice"), Qt::LeftButton);
         QTest::mouseClick(game.Find("lblP1SmallStreet"), Qt::LeftButton);
-        QCOMPARE(game.game.CurrPlayer, 2); // the computer's, its turn still pending
+        QCOMPARE(game.game.CurrPlayer(), 2); // the computer's, its turn still pending
         QVERIFY(game.window.ComputerTurnPending());
         game.RightClick("pnlBack");
         QCOMPARE(TipText(), QString());
@@ -286,7 +286,7 @@ private slots:
         QCOMPARE(tip->MarkedToHold(), 0u);
         QCOMPARE(game.window.grab().toImage(), before);
         // Nothing changed on the table.
-        QVERIFY(game.game.Dice[1].Held && game.game.Dice[3].Held && !game.game.Dice[2].Held);
+        QVERIFY(game.game.Dice()[1].Held && game.game.Dice()[3].Held && !game.game.Dice()[2].Held);
     }
 
     // Once the person has decided something this turn, the tip says what it cost.

@@ -105,11 +105,11 @@ private slots:
 
     void columnAfterWrites() {
         Table table;
-        table.game.Sheets[1].Category(Category::Quobble) = 50;
-        table.game.Sheets[1].Category(Category::Three) = 0;
-        table.game.Sheets[1].Category(Category::Six) = 30;
-        table.game.Sheets[1].Category(Category::Five) = 25;
-        table.game.Sheets[1].Category(Category::Four) = 12;
+        Edit(table.game)->Sheets[1].Category(Category::Quobble) = 50;
+        Edit(table.game)->Sheets[1].Category(Category::Three) = 0;
+        Edit(table.game)->Sheets[1].Category(Category::Six) = 30;
+        Edit(table.game)->Sheets[1].Category(Category::Five) = 25;
+        Edit(table.game)->Sheets[1].Category(Category::Four) = 12;
         table.game.ShowPlayerColumn(1);
         QCOMPARE(table.Text("lblP1Three"), QStringLiteral("0")); // a written zero shows
         QCOMPARE(table.Text("lblP1One"), QString());
@@ -129,9 +129,9 @@ private slots:
     void makeUpRoundAndLongNames() {
         Table table;
         const QString longName(29, QChar('W'));
-        table.game.Players[2].Name = longName;
-        table.game.Round = 14;
-        table.game.Sheets[2].Category(Category::One) = -1;
+        Edit(table.game)->Players[2].Name = longName;
+        Edit(table.game)->Round = 14;
+        Edit(table.game)->Sheets[2].Category(Category::One) = -1;
         table.game.NextPlayer();
         QCOMPARE(table.Text("lblRoundNum"), QStringLiteral("Runde: 14"));
         QCOMPARE(table.Text("lblPlayerName"), QStringLiteral("Spieler: ") + longName);
@@ -141,7 +141,7 @@ private slots:
     // A typed name is shown as typed, never as markup.
     void namesArePlainText() {
         Table table;
-        table.game.Players[2].Name = QStringLiteral("<img src=x>");
+        Edit(table.game)->Players[2].Name = QStringLiteral("<img src=x>");
         table.game.NextPlayer();
         auto* label = table.Find<QLabel>("lblPlayerName");
         QCOMPARE(label->textFormat(), Qt::PlainText);
@@ -156,14 +156,14 @@ private slots:
             return die->grab().toImage().pixelColor(3, 28); // the face, clear of pips and bevel
         };
         table.Click("imgD2");
-        QVERIFY(table.game.Dice[2].Held);
+        QVERIFY(table.game.Dice()[2].Held);
         const QColor held = colourAt(2);
         const QColor free = colourAt(3);
         QVERIFY2(held.red() > 150 && held.green() < 80, qPrintable(held.name()));
         QVERIFY2(free.red() > 150 && free.green() > 150 && free.blue() > 120,
                  qPrintable(free.name()));
         table.Click("imgD2");
-        QVERIFY(!table.game.Dice[2].Held);
+        QVERIFY(!table.game.Dice()[2].Held);
         QCOMPARE(colourAt(2), free);
     }
 
@@ -171,26 +171,26 @@ private slots:
     void clicksByTurnState() {
         Table table;
         table.Click("imgD1"); // before the first throw: nothing
-        QVERIFY(!table.game.Dice[1].Held);
+        QVERIFY(!table.game.Dice()[1].Held);
         table.Click("lblP1Chance"); // refused before the first throw
-        QCOMPARE(table.game.CurrPlayer, 1);
+        QCOMPARE(table.game.CurrPlayer(), 1);
 
         table.Throw({2, 2, 2, 5, 5});
         table.Click("lblP2FullHouse"); // another seat's column: nothing
-        QCOMPARE(table.game.Sheets[2].Category(Category::FullHouse), -1);
+        QCOMPARE(table.game.Sheets()[2].Category(Category::FullHouse), -1);
         table.Click("lblP1Points"); // a total: nothing
         table.Click("imgD4");
         table.Throw({1, 1, 1, 1});
         table.Throw({1, 1, 1, 1});
         QCOMPARE(table.Text("lblChances"), QStringLiteral("Würfe: 0"));
-        QCOMPARE(table.game.Dice[4].Value, 5); // held through both throws
-        table.Click("sbtDice");                // no throw left: nothing
+        QCOMPARE(table.game.Dice()[4].Value, 5); // held through both throws
+        table.Click("sbtDice");                  // no throw left: nothing
         QCOMPARE(table.random.Overruns, 0);
         table.Click("imgD4"); // still toggles
-        QVERIFY(!table.game.Dice[4].Held);
+        QVERIFY(!table.game.Dice()[4].Held);
 
         table.Click("lblP1Five");
-        QCOMPARE(table.game.CurrPlayer, 2);
+        QCOMPARE(table.game.CurrPlayer(), 2);
         QCOMPARE(table.Text("lblP1Five"), QStringLiteral("5"));
         table.Throw({1, 1, 1, 1, 1});
         table.Click("lblP2Five");
@@ -201,7 +201,7 @@ private slots:
         table.Click("lblP4Five");
         table.Throw({1, 1, 1, 1, 1});
         table.Click("lblP1Five"); // used already: the turn stays
-        QCOMPARE(table.game.CurrPlayer, 1);
+        QCOMPARE(table.game.CurrPlayer(), 1);
     }
 
     // A game-window click is a left press and release inside the control.
@@ -211,12 +211,12 @@ private slots:
         QTest::mouseClick(dice, Qt::RightButton);
         QTest::mousePress(dice, Qt::LeftButton);
         QTest::mouseRelease(dice, Qt::LeftButton, {}, QPoint(-5, -5)); // let go outside
-        QCOMPARE(table.game.ThrowsLeft, 3);
+        QCOMPARE(table.game.ThrowsLeft(), 3);
         table.Throw({1, 2, 3, 4, 5});
         QTest::mouseClick(table.Find("imgD2"), Qt::RightButton);
-        QVERIFY(!table.game.Dice[2].Held);
+        QVERIFY(!table.game.Dice()[2].Held);
         QTest::mouseClick(table.Find("lblP1Chance"), Qt::MiddleButton);
-        QCOMPARE(table.game.CurrPlayer, 1);
+        QCOMPARE(table.game.CurrPlayer(), 1);
     }
 
     void abandonAsksFirst() {
@@ -251,7 +251,7 @@ private slots:
         Table table("HCCH");
         table.Throw({1, 2, 3, 4, 6}); // a small street
         table.Click("lblP1Chance");
-        QCOMPARE(table.game.CurrPlayer, 2);
+        QCOMPARE(table.game.CurrPlayer(), 2);
         QVERIFY(!table.Find("sbtDice")->isVisible());
         QVERIFY(!table.Find("sbtEnd")->isVisible());
         QVERIFY(table.window.ComputerTurnPending());
@@ -261,10 +261,10 @@ private slots:
         auto* timer = table.window.findChild<QTimer*>("tmrComp");
         table.random.Script({1, 2, 3, 4, 6, 1, 2, 3, 4, 6}); // a street each
         QMetaObject::invokeMethod(timer, "timeout");
-        QCOMPARE(table.game.CurrPlayer, 3);
+        QCOMPARE(table.game.CurrPlayer(), 3);
         QVERIFY(table.window.ComputerTurnPending());
         QMetaObject::invokeMethod(timer, "timeout");
-        QCOMPARE(table.game.CurrPlayer, 4);
+        QCOMPARE(table.game.CurrPlayer(), 4);
         QVERIFY(!table.window.ComputerTurnPending());
         QVERIFY(table.Find("sbtDice")->isVisible());
         QVERIFY(table.Find("sbtEnd")->isVisible());
@@ -284,17 +284,17 @@ private slots:
         QCOMPARE(tip("lblP1FullHouse"), QStringLiteral("Jetzt eintragen: 25 Punkte"));
         QCOMPARE(tip("lblP1One"), QStringLiteral("Jetzt eintragen: 0 Punkte"));
         QCOMPARE(tip("lblP2FullHouse"), QString()); // another seat's column
-        table.game.Sheets[1].Category(Category::Two) = 4;
+        Edit(table.game)->Sheets[1].Category(Category::Two) = 4;
         QCOMPARE(tip("lblP1Two"), QString()); // used already
         QCOMPARE(tip("lblP1Points"), QString());
 
         // Regression: a Quobble cell at 50 showed no tooltip with dice that are no five of a
         // kind, though a click there is taken and uses up the turn.
-        table.game.Sheets[1].Category(Category::Quobble) = 50;
+        Edit(table.game)->Sheets[1].Category(Category::Quobble) = 50;
         QCOMPARE(tip("lblP1Quobble"), QStringLiteral("Zug ohne Eintrag – bleibt bei 50 Punkten"));
         table.Throw({4, 4, 4, 1, 1}); // five sixes
         QCOMPARE(tip("lblP1Quobble"), QStringLiteral("Jetzt eintragen: 150 Punkte"));
-        table.game.Sheets[1].Category(Category::Quobble) = 0;
+        Edit(table.game)->Sheets[1].Category(Category::Quobble) = 0;
         QCOMPARE(tip("lblP1Quobble"), QString()); // crossed out: nothing to take
     }
 
@@ -342,21 +342,21 @@ private slots:
         QCOMPARE(counter.Delivered, 6);       // the clicks arrived during the pause
         table.random.Script({2, 2, 2, 2, 2}); // what a throw after the turn would draw
         table.pacer.Finish();
-        QCOMPARE(table.game.CurrPlayer, 1);
+        QCOMPARE(table.game.CurrPlayer(), 1);
         QCoreApplication::processEvents();
         qApp->removeEventFilter(&counter);
         QCOMPARE(counter.Delivered, 6);               // nothing came again after the turn
         QCOMPARE(table.dialogs.Shown, QStringList()); // no abandon question
-        QCOMPARE(table.game.Sheets[4].Category(Category::SmallStreet), 30);
-        QCOMPARE(table.game.ThrowsLeft, 3);
+        QCOMPARE(table.game.Sheets()[4].Category(Category::SmallStreet), 30);
+        QCOMPARE(table.game.ThrowsLeft(), 3);
         QCOMPARE(DiceString(table.game), QStringLiteral("00000"));
-        QCOMPARE(table.game.Sheets[1].Category(Category::Chance), -1);
+        QCOMPARE(table.game.Sheets()[1].Category(Category::Chance), -1);
         QCOMPARE(table.Text("lblChances"), QStringLiteral("Würfe: 3"));
 
         // After the turn a click acts as usual.
         table.pacer.Hold = false;
         table.Click("sbtDice");
-        QCOMPARE(table.game.ThrowsLeft, 2);
+        QCOMPARE(table.game.ThrowsLeft(), 2);
         QCOMPARE(DiceString(table.game), QStringLiteral("22222"));
     }
 
@@ -375,9 +375,9 @@ private slots:
 
         // The real wiring end to end: a person's write arms the timer, and the computer
         // seat plays when it fires.
-        game.Players[1] = {QStringLiteral("Anna"), true};
-        game.Players[2] = {QStringLiteral("Spieler 2"), false};
-        game.Players[3] = {QStringLiteral("Bert"), true};
+        Edit(game)->Players[1] = {QStringLiteral("Anna"), true};
+        Edit(game)->Players[2] = {QStringLiteral("Spieler 2"), false};
+        Edit(game)->Players[3] = {QStringLiteral("Bert"), true};
         game.SetView(&window);
         window.show();
         game.NewGame();
@@ -386,10 +386,10 @@ private slots:
         QVERIFY(game.PlaceScore(1, Category::SmallStreet));
         game.NextPlayer();
         QVERIFY(timer->isActive());
-        QCOMPARE(game.CurrPlayer, 2);
+        QCOMPARE(game.CurrPlayer(), 2);
         random.Script({1, 2, 3, 4, 6});
-        QTRY_COMPARE(game.CurrPlayer, 3);
-        QCOMPARE(game.Sheets[2].Category(Category::SmallStreet), 30);
+        QTRY_COMPARE(game.CurrPlayer(), 3);
+        QCOMPARE(game.Sheets()[2].Category(Category::SmallStreet), 30);
     }
 };
 

@@ -49,7 +49,7 @@ private slots:
     void diceDrawnAtFullResolution() {
         Table table;
         for (int k = 1; k <= DiceCount; ++k) {
-            const TDie& die = table.game.Dice[k];
+            const TDie& die = table.game.Dice()[k];
             const QImage drawn = Artwork::DieFace(die.Value, die.Held, 2.0)
                                      .toImage()
                                      .convertToFormat(table.shot.format());

@@ -144,10 +144,10 @@ class tst_Keys : public QObject {
         void NearTheEnd() {
             for (int seat = 1; seat <= SeatCount; ++seat) {
                 for (int category = 1; category < Category::Chance; ++category)
-                    game.Sheets[seat].Category(category) = category <= 6 ? 3 * category : 0;
+                    Edit(game)->Sheets[seat].Category(category) = category <= 6 ? 3 * category : 0;
                 game.ShowPlayerColumn(seat);
             }
-            game.Round = 13;
+            Edit(game)->Round = 13;
         }
     };
 
@@ -249,7 +249,7 @@ private slots:
         QCOMPARE(app.Mark(), QRect(18, 166, 17, 17)); // around the box
         app.Key(Qt::Key_Space);
         QCOMPARE(app.Find<Shape>("shpP4")->CurrentFill(), Shape::Fill::CrossHatch);
-        QVERIFY(app.game.Players[4].Human);
+        QVERIFY(app.game.Players()[4].Human);
         app.Key(Qt::Key_Tab);
         QCOMPARE(app.Focus(), QStringLiteral("edtName4"));
         auto* name = app.Find<QLineEdit>("edtName4");
@@ -263,7 +263,7 @@ private slots:
         QCOMPARE(app.Focus(), QStringLiteral("sbtNew"));
         app.Key(Qt::Key_Space);
         QCOMPARE(app.Find<QLineEdit>("edtName4")->text(), QStringLiteral("Spieler 4"));
-        QVERIFY(!app.game.Players[4].Human);
+        QVERIFY(!app.game.Players()[4].Human);
 
         // Return is "OK", with its check.
         app.Find<QLineEdit>("edtName1")->clear();
@@ -273,7 +273,7 @@ private slots:
         QTest::keyClicks(app.Find("edtName1"), "Bert");
         app.Key(Qt::Key_Return);
         QVERIFY(app.start->frmGame());
-        QCOMPARE(app.game.Players[1].Name, QStringLiteral("Bert"));
+        QCOMPARE(app.game.Players()[1].Name, QStringLiteral("Bert"));
         QVERIFY(!app.start->isVisible());
     }
 
@@ -343,7 +343,7 @@ private slots:
         QCOMPARE(app.dialogs.Shown.size(), 1);
         QVERIFY(app.dialogs.Shown.first().startsWith("winner "));
         QCOMPARE(app.table.HScore[1].Name, QStringLiteral("Spieler 1"));
-        QCOMPARE(app.table.HScore[1].Score, app.game.Sheets[1][Cell::Points]);
+        QCOMPARE(app.table.HScore[1].Score, app.game.Sheets()[1][Cell::Points]);
         // Back on the start window, the keys go on there, from "Neues Spiel".
         QCOMPARE(app.Focus(), QStringLiteral("sbtNew"));
         QTRY_VERIFY(app.Framed("sbtNew")); // once the window system has activated it
@@ -360,20 +360,20 @@ private slots:
         table.Key(Qt::Key_Return);
         QCOMPARE(table.window.SelectedCategory(), 0);
         QCOMPARE(table.Mark(), QRect());
-        QCOMPARE(table.game.ThrowsLeft, 3);
+        QCOMPARE(table.game.ThrowsLeft(), 3);
         QCOMPARE(DiceString(table.game), QStringLiteral("00000"));
 
         table.Throw({2, 2, 2, 5, 5});
-        QCOMPARE(table.game.ThrowsLeft, 2);
+        QCOMPARE(table.game.ThrowsLeft(), 2);
         table.Key(Qt::Key_2);
         table.Key(Qt::Key_4);
         table.Key(Qt::Key_2);
-        QVERIFY(!table.game.Dice[2].Held);
-        QVERIFY(table.game.Dice[4].Held);
+        QVERIFY(!table.game.Dice()[2].Held);
+        QVERIFY(table.game.Dice()[4].Held);
 
         // The selection runs over the cells a click would write, round the column.
-        table.game.Sheets[1].Category(Category::Chance) = 20;
-        table.game.Sheets[1].Category(Category::One) = 0;
+        Edit(table.game)->Sheets[1].Category(Category::Chance) = 20;
+        Edit(table.game)->Sheets[1].Category(Category::One) = 0;
         table.Key(Qt::Key_Down);
         QCOMPARE(table.window.SelectedCategory(), int(Category::Two));
         // Around the cell's box, in the strips between the boxes.
@@ -392,8 +392,8 @@ private slots:
         QCOMPARE(table.window.SelectedCategory(), int(Category::FullHouse));
 
         table.Key(Qt::Key_Return);
-        QCOMPARE(table.game.Sheets[1].Category(Category::FullHouse), 25);
-        QCOMPARE(table.game.CurrPlayer, 2);
+        QCOMPARE(table.game.Sheets()[1].Category(Category::FullHouse), 25);
+        QCOMPARE(table.game.CurrPlayer(), 2);
         QCOMPARE(table.window.SelectedCategory(), 0); // a new turn selects nothing
         QCOMPARE(table.Mark(), QRect());
         table.Throw({1, 1, 1, 1, 1});
@@ -405,15 +405,15 @@ private slots:
     void selectionTakesAQuobbleAtFifty() {
         Table table;
         for (int category = 1; category <= CategoryCount; ++category)
-            table.game.Sheets[1].Category(category) = 0;
-        table.game.Sheets[1].Category(Category::Quobble) = 50;
+            Edit(table.game)->Sheets[1].Category(category) = 0;
+        Edit(table.game)->Sheets[1].Category(Category::Quobble) = 50;
         table.Throw({1, 2, 3, 4, 6});
         table.Key(Qt::Key_Down);
         QCOMPARE(table.window.SelectedCategory(), int(Category::Quobble));
         QCOMPARE(TipText(), QStringLiteral("Zug ohne Eintrag – bleibt bei 50 Punkten"));
         table.Key(Qt::Key_Return);
-        QCOMPARE(table.game.Sheets[1].Category(Category::Quobble), 50);
-        QCOMPARE(table.game.CurrPlayer, 2);
+        QCOMPARE(table.game.Sheets()[1].Category(Category::Quobble), 50);
+        QCOMPARE(table.game.CurrPlayer(), 2);
     }
 
     void throwsOnlyWhileAClickWould() {
@@ -421,11 +421,11 @@ private slots:
         table.Throw({1, 1, 1, 1, 1});
         table.Throw({1, 1, 1, 1, 1});
         table.Throw({1, 1, 1, 1, 1});
-        QCOMPARE(table.game.ThrowsLeft, 0);
+        QCOMPARE(table.game.ThrowsLeft(), 0);
         table.Key(Qt::Key_Space);
         QCOMPARE(table.random.Overruns, 0);
         table.Key(Qt::Key_5); // a hold still toggles, as a click does
-        QVERIFY(table.game.Dice[5].Held);
+        QVERIFY(table.game.Dice()[5].Held);
     }
 
     void heldKeyActsOnce_data() {
@@ -444,10 +444,10 @@ private slots:
         table.Key(key, 3);
         switch (key) {
         case Qt::Key_Space:
-            QCOMPARE(table.game.ThrowsLeft, 2);
+            QCOMPARE(table.game.ThrowsLeft(), 2);
             break;
         case Qt::Key_3:
-            QVERIFY(table.game.Dice[3].Held);
+            QVERIFY(table.game.Dice()[3].Held);
             break;
         default:
             QCOMPARE(table.dialogs.Shown, QStringList{"abandon?"});
@@ -470,11 +470,11 @@ private slots:
             send(QEvent::KeyPress, at);
         }
         send(QEvent::KeyRelease, 1600);
-        QCOMPARE(table.game.ThrowsLeft, 2);
+        QCOMPARE(table.game.ThrowsLeft(), 2);
         // Two presses of their own throw twice.
         send(QEvent::KeyPress, 2000);
         send(QEvent::KeyRelease, 2050);
-        QCOMPARE(table.game.ThrowsLeft, 1);
+        QCOMPARE(table.game.ThrowsLeft(), 1);
     }
 
     // Regression: with a screen reader's bridge on, keys pressed while the game waited for
@@ -490,14 +490,14 @@ private slots:
         bridge.Press(table.window, Qt::Key_Up);
         bridge.Press(table.window, Qt::Key_Return);
         bridge.Release();
-        QCOMPARE(table.game.CurrPlayer, 2);        // keys through the bridge act
+        QCOMPARE(table.game.CurrPlayer(), 2);      // keys through the bridge act
         bridge.Press(table.window, Qt::Key_Space); // while the game waits for the computer
         bridge.Press(table.window, Qt::Key_Escape);
         table.random.Script({1, 2, 3, 4, 6});
         table.window.SetComputerDelay(0);
-        QTRY_COMPARE(table.game.CurrPlayer, 3);
+        QTRY_COMPARE(table.game.CurrPlayer(), 3);
         bridge.Release();
-        QCOMPARE(table.game.ThrowsLeft, 3);
+        QCOMPARE(table.game.ThrowsLeft(), 3);
         QCOMPARE(table.dialogs.Shown, QStringList());
         table.random.Script({2, 2, 2, 2, 2});
         bridge.Press(table.window, Qt::Key_Space); // seat 3's own key
@@ -527,17 +527,17 @@ private slots:
         bridge.Press(table.window, Qt::Key_Space);
         bridge.Press(table.window, Qt::Key_2);
         table.pacer.Finish();
-        QCOMPARE(table.game.CurrPlayer, 3);
+        QCOMPARE(table.game.CurrPlayer(), 3);
         QCOMPARE(bridge.HeldPresses(), QList<int>({Qt::Key_Space, Qt::Key_2}));
         bridge.Release(); // the copies come in seat 3's turn
-        QCOMPARE(table.game.ThrowsLeft, 3);
+        QCOMPARE(table.game.ThrowsLeft(), 3);
         table.random.Script({2, 2, 2, 2, 2});
         bridge.Press(table.window, Qt::Key_Space); // seat 3's own keys act
         bridge.Press(table.window, Qt::Key_1);
         bridge.Release();
-        QCOMPARE(table.game.ThrowsLeft, 2);
+        QCOMPARE(table.game.ThrowsLeft(), 2);
         QCOMPARE(DiceString(table.game), QStringLiteral("22222"));
-        QVERIFY(table.game.Dice[1].Held);
+        QVERIFY(table.game.Dice()[1].Held);
         qApp->removeEventFilter(&bridge);
     }
 
@@ -560,12 +560,12 @@ private slots:
         table.Throw({1, 2, 3, 4, 6});
         table.Key(Qt::Key_Up); // Chance
         table.Key(Qt::Key_Return);
-        QCOMPARE(table.game.CurrPlayer, 2);
+        QCOMPARE(table.game.CurrPlayer(), 2);
         QVERIFY(table.window.ComputerTurnPending());
         for (int key : {Qt::Key_Space, Qt::Key_1, Qt::Key_Down, Qt::Key_Return, Qt::Key_Escape})
             table.Key(key);
         QCOMPARE(table.dialogs.Shown, QStringList());
-        QCOMPARE(table.game.ThrowsLeft, 3);
+        QCOMPARE(table.game.ThrowsLeft(), 3);
 
         table.pacer.Hold = true;
         table.random.Script({1, 2, 3, 4, 6}); // the computer writes its street at once
@@ -576,10 +576,10 @@ private slots:
             Keys::Queue(&table.window, key);
         QCoreApplication::processEvents();
         table.pacer.Finish();
-        QCOMPARE(table.game.CurrPlayer, 3);
+        QCOMPARE(table.game.CurrPlayer(), 3);
         QCoreApplication::processEvents();
         QCOMPARE(table.dialogs.Shown, QStringList());
-        QCOMPARE(table.game.ThrowsLeft, 3);
+        QCOMPARE(table.game.ThrowsLeft(), 3);
         QCOMPARE(DiceString(table.game), QStringLiteral("00000"));
         QCOMPARE(table.window.SelectedCategory(), 0);
         table.Key(Qt::Key_Space); // seat 3's own key acts
@@ -598,7 +598,7 @@ private slots:
             table.pacer.Hold = seat == SeatCount;
             table.Key(Qt::Key_Return);
         }
-        QCOMPARE(table.game.Round, int(RoundGameOver));
+        QCOMPARE(table.game.Round(), int(RoundGameOver));
         QVERIFY(table.pacer.Waiting());           // the pause after the winner message
         const int reseeds = table.random.Reseeds; // every press of "Würfeln" reseeds
         for (int key : {Qt::Key_Space, Qt::Key_1, Qt::Key_Return, Qt::Key_Escape})
@@ -622,21 +622,21 @@ private slots:
         QVERIFY(table.Mark().isValid());
         QVERIFY(KeyboardMarks::Instance().Shown());
         QTest::mouseClick(table.Find("imgD2"), Qt::LeftButton);
-        QVERIFY(table.game.Dice[2].Held);
+        QVERIFY(table.game.Dice()[2].Held);
         QVERIFY(!KeyboardMarks::Instance().Shown());
         QCOMPARE(table.Mark(), QRect());
         QCOMPARE(table.window.SelectedCategory(), 0);
         table.Key(Qt::Key_Return);
-        QCOMPARE(table.game.CurrPlayer, 1);
+        QCOMPARE(table.game.CurrPlayer(), 1);
         // Keys and clicks mixed: each acts once, in the order they came.
         table.Key(Qt::Key_2);
-        QVERIFY(!table.game.Dice[2].Held);
+        QVERIFY(!table.game.Dice()[2].Held);
         QTest::mouseClick(table.Find("imgD2"), Qt::LeftButton);
         table.Key(Qt::Key_Space);
-        QVERIFY(table.game.Dice[2].Held);
-        QCOMPARE(table.game.ThrowsLeft, 1);
+        QVERIFY(table.game.Dice()[2].Held);
+        QCOMPARE(table.game.ThrowsLeft(), 1);
         QTest::mouseClick(table.Find("lblP1Six"), Qt::LeftButton);
-        QCOMPARE(table.game.CurrPlayer, 2);
+        QCOMPARE(table.game.CurrPlayer(), 2);
     }
 
     // The mark in the game's palette: the raised frame of a flat button under the pointer,
@@ -684,7 +684,7 @@ private slots:
         failing.Wait();
         Keys::Tap(&table.window, Qt::Key_Question, Qt::ShiftModifier);
         QCOMPARE(TipText(), QStringLiteral("Bester Zug: kann nicht berechnet werden"));
-        QCOMPARE(table.game.ThrowsLeft, 2); // it changes nothing
+        QCOMPARE(table.game.ThrowsLeft(), 2); // it changes nothing
     }
 
     // Regression: letting go of Shift before the "?" key showed nothing, as the key's

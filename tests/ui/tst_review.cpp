@@ -87,11 +87,11 @@ class tst_Review : public QObject {
         MemoryRecords records;
         Game game(random, pacer);
         SeatPlayers(game, "HCCC");
-        game.Players[1].Name = QStringLiteral("Anna");
+        Edit(game)->Players[1].Name = QStringLiteral("Anna");
         game.SetRecordSink(&records);
         ComputerPlayer designed;
         game.NewGame();
-        while (game.Round != RoundGameOver)
+        while (game.Round() != RoundGameOver)
             game.PlayComputerTurn(designed);
         return RecordText(records.Kept.front());
     }
@@ -216,7 +216,7 @@ private slots:
         click("lblP1Chance");
         while (window->ComputerTurnPending())
             QCoreApplication::processEvents();
-        QCOMPARE(start.game.CurrPlayer, 1);
+        QCOMPARE(start.game.CurrPlayer(), 1);
         start.dialogs.AbandonAnswer = true;
         click("sbtEnd");
 
@@ -239,7 +239,7 @@ private slots:
         QString error;
         QVERIFY2(ReplayRecord(record, sheets, error), qPrintable(error));
         for (int p = 1; p <= SeatCount; ++p)
-            QCOMPARE(sheets[p], start.game.Sheets[p]);
+            QCOMPARE(sheets[p], start.game.Sheets()[p]);
     }
 
     void whatCannotBeRead_data() {

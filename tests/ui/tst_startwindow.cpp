@@ -56,12 +56,12 @@ class tst_StartWindow : public QObject {
         // A person's turn: one throw and the first category the sheet takes.
         void PlayPersonTurn() {
             ClickInGame("sbtDice");
-            const int seat = game.CurrPlayer;
+            const int seat = game.CurrPlayer();
             const char* const rows[] = {
                 "Chance",     "One",       "Two",       "Three",       "Four",      "Five",   "Six",
                 "ThreePasch", "FourPasch", "FullHouse", "SmallStreet", "BigStreet", "Quobble"};
             for (const char* row : rows) {
-                if (game.CurrPlayer != seat || !GameWindow())
+                if (game.CurrPlayer() != seat || !GameWindow())
                     return;
                 ClickInGame(QStringLiteral("lblP%1%2").arg(seat).arg(QLatin1String(row)));
             }
@@ -144,7 +144,7 @@ private slots:
         app.Release("shpP3");
         app.Find<QLineEdit>("edtName3")->setText(QStringLiteral("Bob"));
         app.Find<QLineEdit>("edtName1")->setText(QStringLiteral("Anna"));
-        QVERIFY(app.game.Players[3].Human);
+        QVERIFY(app.game.Players()[3].Human);
         app.Release("sbtCancel");
         QVERIFY(!app.Find("pnlNewGame")->isVisible());
 
@@ -153,7 +153,7 @@ private slots:
             auto* edit = app.Find<QLineEdit>(QStringLiteral("edtName%1").arg(seat));
             QCOMPARE(edit->text(), QStringLiteral("Spieler %1").arg(seat));
             QCOMPARE(edit->isEnabled(), seat == 1);
-            QCOMPARE(app.game.Players[seat].Human, seat == 1);
+            QCOMPARE(app.game.Players()[seat].Human, seat == 1);
             QCOMPARE(app.Find<Shape>(QStringLiteral("shpP%1").arg(seat))->CurrentFill(),
                      seat == 1 ? Shape::Fill::CrossHatch : Shape::Fill::Empty);
         }
@@ -213,7 +213,7 @@ private slots:
         }
         QCOMPARE(edit->text(), QString(27, QLatin1Char('a')) + emoji + emoji);
         app.Release("sbtOK");
-        QCOMPARE(app.game.Players[1].Name, QString(27, QLatin1Char('a')) + emoji + emoji);
+        QCOMPARE(app.game.Players()[1].Name, QString(27, QLatin1Char('a')) + emoji + emoji);
     }
 
     void seatBoxesToggleWithAnyButton_data() {
@@ -227,13 +227,13 @@ private slots:
         App app;
         app.Release("sbtNew");
         app.Release("shpP2", button);
-        QVERIFY(app.game.Players[2].Human);
+        QVERIFY(app.game.Players()[2].Human);
         QVERIFY(app.Find("edtName2")->isEnabled());
         app.Release("shpP2", button);
-        QVERIFY(!app.game.Players[2].Human);
+        QVERIFY(!app.game.Players()[2].Human);
         QVERIFY(!app.Find("edtName2")->isEnabled());
         app.Release("shpP1", button); // seat 1 is always a person
-        QVERIFY(app.game.Players[1].Human);
+        QVERIFY(app.game.Players()[1].Human);
     }
 
     // An empty name is refused, even in a computer seat's disabled field.
@@ -252,7 +252,7 @@ private slots:
         app.Find<QLineEdit>("edtName4")->setText(QStringLiteral("   ")); // blanks are a name
         app.Release("sbtOK");
         QVERIFY(app.GameWindow());
-        QCOMPARE(app.game.Players[4].Name, QStringLiteral("   "));
+        QCOMPARE(app.game.Players()[4].Name, QStringLiteral("   "));
         QVERIFY(!app.start->isVisible());
         QVERIFY(app.GameWindow()->isVisible());
     }
@@ -416,13 +416,13 @@ private slots:
         QVERIFY(window);
         app.PlayToTheEnd();
 
-        QCOMPARE(app.game.Round, RoundGameOver);
+        QCOMPARE(app.game.Round(), RoundGameOver);
         QVERIFY(window.isNull()); // the served window is gone, not piled up hidden
         QVERIFY(app.start->isVisible());
         QVERIFY(!app.Find("pnlNewGame")->isVisible());
         QCOMPARE(app.dialogs.Shown.size(), 1);
         QVERIFY(app.dialogs.Shown[0].startsWith("winner "));
-        const int points = app.game.Sheets[1][Cell::Points];
+        const int points = app.game.Sheets()[1][Cell::Points];
         QCOMPARE(app.sink.Entries, QStringList{QStringLiteral("%1,Spieler 1").arg(points)});
         // "Spieler 1" sorts after "Quobble", so even 0 points enter the default table.
         QVERIFY(app.storage.Texts().contains(HighscoreTable::EntryText(points, "Spieler 1")));
@@ -451,7 +451,7 @@ private slots:
         QCOMPARE(app.dialogs.Shown.size(), 2);
         QVERIFY(app.dialogs.Shown[1].startsWith("winner "));
         const QString shown = app.dialogs.Shown[0];
-        const int points = app.game.Sheets[1][Cell::Points];
+        const int points = app.game.Sheets()[1][Cell::Points];
         if (failing) {
             QVERIFY2(shown.endsWith(
                          QStringLiteral("nicht gespeichert:\nSpieler 1: %1 Punkte").arg(points)),
@@ -491,9 +491,9 @@ private slots:
         QVERIFY(app.sink.Entries.isEmpty());
 
         app.StartGame();
-        QCOMPARE(app.game.Round, 1);
-        QCOMPARE(app.game.CurrPlayer, 1);
-        QCOMPARE(app.game.Sheets[1].Category(Category::Chance), -1);
+        QCOMPARE(app.game.Round(), 1);
+        QCOMPARE(app.game.CurrPlayer(), 1);
+        QCOMPARE(app.game.Sheets()[1].Category(Category::Chance), -1);
         QCOMPARE(app.GameWindow()->findChild<QLabel*>("lblP1Chance")->text(), QString());
     }
 
@@ -517,7 +517,7 @@ private slots:
             // whole games get played and not only missed.
             QList<QWidget*> controls = window->findChildren<QWidget*>();
             if (chance.Below(3) == 0) {
-                const int seat = app.game.CurrPlayer;
+                const int seat = app.game.CurrPlayer();
                 controls = window->findChildren<QWidget*>(QRegularExpression(
                     QStringLiteral("^(sbtDice|sbtNew|sbtOK|lblP%1.*)$").arg(seat)));
             }
@@ -529,14 +529,14 @@ private slots:
             const Qt::MouseButton button = buttons[chance.Below(5)];
             QTest::mousePress(window->windowHandle(), button, {}, at);
             QTest::mouseRelease(window->windowHandle(), button, {}, at);
-            const int roundBefore = app.game.Round;
+            const int roundBefore = app.game.Round();
 
             const QString fault = InvariantFault(app);
             QVERIFY2(fault.isEmpty(),
                      qPrintable(QStringLiteral("event %1: %2").arg(event).arg(fault)));
             app.RunComputerTurns();
             QVERIFY2(InvariantFault(app).isEmpty(), qPrintable(InvariantFault(app)));
-            if (app.game.Round == RoundGameOver && roundBefore != RoundGameOver)
+            if (app.game.Round() == RoundGameOver && roundBefore != RoundGameOver)
                 ++gamesEnded;
         }
         QCOMPARE(quit.Count, 0);
@@ -564,18 +564,18 @@ private:
             return QStringLiteral("start window and game window both %1")
                 .arg(gameShown ? "shown" : "hidden");
         if (game) {
-            const int seat = app.game.CurrPlayer;
+            const int seat = app.game.CurrPlayer();
             const bool computerTurn = seat >= 1 && seat <= SeatCount &&
-                                      !app.game.Players[seat].Human &&
-                                      app.game.Round != RoundGameOver;
+                                      !app.game.Players()[seat].Human &&
+                                      app.game.Round() != RoundGameOver;
             if (game->ComputerTurnPending() != computerTurn)
                 return QStringLiteral("computer turn pending %1 with seat %2")
                     .arg(game->ComputerTurnPending())
                     .arg(seat);
         }
         // Before the first game the sheets hold nothing to check.
-        for (int p = 1; p <= SeatCount && app.game.Round >= 1; ++p) {
-            const QString fault = SheetFault(app.game.Sheets[p], app.game.Sheets[p]);
+        for (int p = 1; p <= SeatCount && app.game.Round() >= 1; ++p) {
+            const QString fault = SheetFault(app.game.Sheets()[p], app.game.Sheets()[p]);
             if (!fault.isEmpty())
                 return QStringLiteral("seat %1: %2").arg(p).arg(fault);
         }

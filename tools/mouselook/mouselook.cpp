@@ -92,11 +92,11 @@ int main(int argc, char* argv[]) {
         if (turn > 0)
             QTest::mouseClick(window->findChild<QWidget*>("sbtDice"), Qt::LeftButton);
         for (const char* row : rows) {
-            const int seat = game.CurrPlayer;
+            const int seat = game.CurrPlayer();
             QTest::mouseClick(window->findChild<QWidget*>(
                                   QStringLiteral("lblP%1%2").arg(seat).arg(QLatin1String(row))),
                               Qt::LeftButton);
-            if (game.CurrPlayer != seat || !start.frmGame())
+            if (game.CurrPlayer() != seat || !start.frmGame())
                 break;
         }
     }
