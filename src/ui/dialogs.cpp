@@ -7,18 +7,35 @@
 
 namespace {
 
-// A key held down since before a box opened (Return that wrote the last cell, Escape that
-// asked) repeats into the box: a repeat answers nothing.
+// One rule for held keys on every box: a box answers only a key pressed while it stands,
+// held or tapped. A key already down when it opened (Return that wrote the last cell,
+// Escape that asked) answers nothing until it is let go and pressed again, and no key's
+// repeats answer anything.
 class DropRepeats : public QObject {
+public:
+    DropRepeats()
+        : downAtOpen_(KeyboardMarks::Instance().KeysDown()) {}
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress &&
-            KeyboardMarks::Instance().IsRepeat(static_cast<QKeyEvent*>(event)))
-            return true;
-        if (event->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(event)->isAutoRepeat())
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+            return QObject::eventFilter(watched, event);
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (event->type() == QEvent::KeyRelease) {
+            if (key->isAutoRepeat())
+                return true;
+            // Let go: the next press of the key is one made while the box stands.
+            if (downAtOpen_.removeAll(key->key()) > 0)
+                return true;
+            return QObject::eventFilter(watched, event);
+        }
+        if (downAtOpen_.contains(key->key()) || KeyboardMarks::Instance().IsRepeat(key))
             return true;
         return QObject::eventFilter(watched, event);
     }
+
+private:
+    QList<int> downAtOpen_;
 };
 
 int Ask(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,

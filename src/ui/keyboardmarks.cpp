@@ -22,6 +22,15 @@ bool KeyboardMarks::IsRepeat(const QKeyEvent* event) const {
     return event->isAutoRepeat() || (event == current_ && currentRepeat_);
 }
 
+QList<int> KeyboardMarks::KeysDown() const {
+    QList<int> keys;
+    const qint64 now = clock_.elapsed();
+    for (auto down = down_.cbegin(); down != down_.cend(); ++down)
+        if (now - down.value() < 1000)
+            keys << down.key();
+    return keys;
+}
+
 quint64 KeyboardMarks::Serial(const QKeyEvent* event) const {
     // A key that did not pass a window (sent straight to a control) counts as the newest.
     return event == current_ ? currentSerial_ : serial_ + 1;

@@ -27,6 +27,9 @@ public:
     // mark such presses (X with detectable auto-repeat sends presses alone), so a press of
     // a key that is already down counts as a repeat too.
     bool IsRepeat(const QKeyEvent* event) const;
+    // The keys down now (pressed and not released; a key with no news for a second
+    // counts as up, as for IsRepeat).
+    QList<int> KeysDown() const;
     // The order in which key presses were made, counted as they reach a window; a later
     // press has a higher number. A window that takes keys only at times uses it to drop a
     // key pressed before it took keys but delivered after (the bridge of a screen reader

@@ -5,6 +5,7 @@
 #include "uifakes.h"
 
 #include "advicesource.h"
+#include "dialogs.h"
 #include "game.h"
 #include "gamewindow.h"
 #include "keyboardmarks.h"
@@ -16,10 +17,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolTip>
 
 #include <future>
@@ -475,6 +478,76 @@ private slots:
         send(QEvent::KeyPress, 2000);
         send(QEvent::KeyRelease, 2050);
         QCOMPARE(table.game.ThrowsLeft(), 1);
+    }
+
+    void heldKeysOnAMessage_data() {
+        QTest::addColumn<bool>("winner");     // the winner message, else the abandon question
+        QTest::addColumn<bool>("downBefore"); // Return was down when the box opened
+        QTest::newRow("winner, Return held from the last write") << true << true;
+        QTest::newRow("winner, Return held down on it") << true << false;
+        QTest::newRow("abandon, Return held from before") << false << true;
+        QTest::newRow("abandon, Return held down on it") << false << false;
+    }
+    // Regression: a Return held down on the winner message did not close it, while the
+    // abandon question closed on one. Every box keeps one rule: a key already down when
+    // it opened answers nothing until let go and pressed again; a key pressed while the box
+    // stands answers at its first press, held or not, and its repeats answer nothing more.
+    void heldKeysOnAMessage() {
+        QFETCH(bool, winner);
+        QFETCH(bool, downBefore);
+        GameTable table;
+        QWindow* game = table.window.windowHandle();
+        const quint64 start = Keys::Later(10000);
+        if (downBefore)
+            Keys::Send(game, QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, false, start);
+        QStringList seen; // what the box did at each step
+        bool answer = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            QPointer<QMessageBox> open(box);
+            QApplication::setActiveWindow(box); // as the window system makes a new box
+            QWindow* handle = box->windowHandle();
+            auto standing = [&] { return open && open->isVisible(); };
+            // Once the box has closed, the keys go to the game window again.
+            auto send = [&](QEvent::Type type, bool repeat, quint64 at) {
+                Keys::Send(standing() ? handle : game, type, Qt::Key_Return, Qt::NoModifier, repeat,
+                           start + at);
+            };
+            auto note = [&](const char* step) {
+                seen << QStringLiteral("%1 %2").arg(QLatin1String(step),
+                                                    standing() ? QStringLiteral("open")
+                                                               : QStringLiteral("closed"));
+            };
+            if (!downBefore)
+                send(QEvent::KeyPress, false, 100); // pressed on the box
+            note("press");
+            for (quint64 at : {700, 730, 760}) { // the key repeats, marked and unmarked
+                send(QEvent::KeyRelease, true, at);
+                send(QEvent::KeyPress, true, at);
+                send(QEvent::KeyPress, false, at + 5);
+            }
+            note("repeats");
+            send(QEvent::KeyRelease, false, 900);
+            note("release");
+            send(QEvent::KeyPress, false, 2000); // pressed again
+            send(QEvent::KeyRelease, false, 2050);
+            note("again");
+            if (standing())
+                open->reject();
+        });
+        MessageBoxDialogs dialogs;
+        if (winner)
+            dialogs.ShowWinner(&table.window, QStringLiteral("Spieler 1 hat gewonnen."));
+        else
+            answer = dialogs.AskAbandon(&table.window);
+        const QStringList expected =
+            downBefore
+                ? QStringList{"press open", "repeats open", "release open", "again closed"}
+                : QStringList{"press closed", "repeats closed", "release closed", "again closed"};
+        QCOMPARE(seen, expected);
+        if (!winner)
+            QVERIFY(answer); // Return answers "Ja"
     }
 
     // Regression: with a screen reader's bridge on, keys pressed while the game waited for
