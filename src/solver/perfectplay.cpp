@@ -1,5 +1,7 @@
 // The queries of a table: the moves of a situation with their values, the value of a new
 // seat and the memory the table holds.
+#include "perfectplay.h"
+
 #include "perfectplay_internal.h"
 #include "sheetrules.h"
 

@@ -1,36 +1,36 @@
 // The solve: the values of every turn start by backward induction over the turns left, and
-// the driver of the turn kernels. This file owns the layout of the value array:
+// the driver of the turn kernels. This file fills the value array; its layout:
 //
-// The values. One 32-bit IEEE float each (about seven significant digits: an error of a
-// few millionths of a point at the size of a whole game), in the machine's byte order.
-// Value v of turn start (open, Quobble cell, turns left) and upper total u is the expected
+// What a value is. One 32-bit IEEE float (24 bits of mantissa: one rounding of a value
+// near 255 is below 0.00001 of a point), in the machine's byte order. The value of a turn
+// start (open categories, Quobble cell, turns left) at an upper-total lane is the expected
 // number of points the seat still writes from the start of that turn on under perfect
-// play: every later write, each 100 a Quobble cell at 50 still adds, and the bonus of 35
-// where the upper total can still reach 63. Points already on the sheet are not in it, nor
-// is a bonus that is earned already. The kernels compute each turn in float and sum its
-// start in double, rounding once; every kernel copy does the same steps in the same order,
-// so the array is the same bit for bit whichever copy built it.
+// play: every later write with its extra 100s, and the bonus of 35 where the upper total
+// can still reach 63. Points already on the sheet are not in it, nor is a bonus already
+// earned. The kernels compute each turn in float and sum its start in double, rounding
+// once; every kernel copy does the same steps in the same order, so the array is the same
+// bit for bit whichever copy built it.
 //
 // Where a value lives: index = base_[open] + slot * LanesOf[open] + lane, where
 //   open    the set of categories other than Quobble never written, bit i standing for
 //           category CategoryOfBit(i) (1..11, 13); 4096 sets, in rising order of the set.
 //   base_   base_[open] is the first value of that set: the values of all smaller sets
-//           come before it, base_[4096] is the count of values (count_).
+//           come before it, and base_[4096] is the count of values (count_).
 //   slot    the turn start among the 2n + 2 of a set with n categories open (SlotOf):
 //             0             the Quobble cell never written (n + 1 turns left);
-//             1 .. n        the Quobble cell closed at 0 or 150, slot t with t turns left
-//                           (stored under t - 1 rounds);
+//             1 .. n        the Quobble cell closed at 0 or 150: slot t with t turns left
+//                           (a Group with Rounds t - 1);
 //             n+1 .. 2n+1   the Quobble cell at 50 with R = 0..n regular rounds left
 //                           (slot n + 1 + R; R = 0 is the make-up round).
-//           Starts that cannot occur keep their slot and hold 0 (the standard rules use
-//           only slots 0, n and 2n + 1). A set with no category open has no turn with a
-//           Quobble cell written: its slot 1 holds 0 and is never read.
+//           Slots the rules never fill hold 0 (the standard rules fill only 0, n and
+//           2n + 1). A set with no category open has no turn once the Quobble cell is
+//           written: its slot 1 holds 0 and is never read.
 //   lane    the upper total, by the upper categories never written (Lanes): every total
 //           the written upper cells can make has a lane of its own, in rising order, but
 //           all whose bonus is settled (63 and more, or too low to reach 63 with what is
 //           left) share one, which stands where the lowest of them would; LanesOf[open]
-//           lanes in all, 1 to 64.
-// For the game's rules that is 1622912 values, 6491712 bytes.
+//           lanes in all, at most 64.
+// The layout is the same for both rules: 1622912 values, 6491648 bytes.
 //
 // The table file (Save, Load in tablefile.cpp) is a header of 64 bytes and then the array
 // as it is in memory. The header, its numbers in the writing machine's byte order:
@@ -40,8 +40,8 @@
 //         16..19  the rules: 1 the game's, 2 the standard ones
 //         20..23  the bytes of a value, 4
 //         24..31  the count of values
-//         32..39  the checksum: four-lane FNV-1a over the header with these 8 bytes 0, then
-//                 over the values
+//         32..39  the checksum: four-lane FNV-1a over the header with these 8 bytes 0,
+//                 which seeds the same sum over the values
 //         40..63  reserved, 0
 #include "perfectplay_internal.h"
 #include "sheetrules.h"

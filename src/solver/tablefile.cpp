@@ -157,13 +157,12 @@ PerfectPlay::StoredFile::~StoredFile() {
         close(Descriptor);
 }
 
-// Throws ReadFailure unless the open file is still the one that was checked. Writing
-// into a file moves its modification and change times on (to the kernel's clock tick),
-// cutting it short changes its size, and the change time cannot be set back by anyone:
-// a file written over in place shows here from the first write on, even one whose
-// modification time was put back. Another file renamed over the path (as an installer
-// does) unlinks the open one, which changes its change time and its count of links but
-// none of its bytes: the table is read on from that.
+// Writing into a file moves its modification and change times on (to the kernel's clock
+// tick), cutting it short changes its size, and the change time cannot be set back by
+// anyone: a file written over in place shows here from the first write on, even one whose
+// modification time was put back. Another file renamed over the path (as an installer does)
+// unlinks the open one, which changes its change time and its count of links but none of
+// its bytes: the table is read on from that.
 void PerfectPlay::StoredFile::ThrowUnlessUnchanged() const {
     struct stat now {};
     if (fstat(Descriptor, &now) != 0) {
