@@ -30,7 +30,7 @@ struct TableFault {
         OtherRules,
         Damaged,     // its checksum does not match
         CannotRead,  // a read or fstat failed (SystemCode says why)
-        Changed,     // the file is no longer the one that was checked (size, times, inode)
+        Changed,     // the file differs from the one that was checked (size, times, inode)
         Implausible, // a value outside what its situation allows
         Other,       // anything else, such as memory that ran out
     };
@@ -100,7 +100,7 @@ public:
     // Whether the values are read from a file (Load) rather than held in memory.
     bool Stored() const { return stored_ != nullptr; }
     // Thrown by Moves and NewSeatValue of a stored table rather than give an answer that
-    // may be wrong: when its file is no longer the one that was checked (written over in
+    // may be wrong: when its file differs from the one that was checked (written over in
     // place, cut short: its size, modification or change time or inode differ from the
     // check's, looked at with one fstat a request), when a read of it fails, or when a value
     // read lies outside what its situation allows (below 0 or above the most its open
@@ -124,14 +124,22 @@ private:
     friend struct Solver;
     struct StoredFile;
 
-    // Sets up base_ for the layout of the values and returns how many there are.
-    std::size_t Lay();
+    // The copy of the turn arithmetic that runs: all give the same values bit for bit, the
+    // wider ones faster. Portable is SSE2 on x86 (plain code elsewhere).
+    enum class TurnKernel { Portable, Avx2, Avx512 };
+    // The widest the processor has, narrowed by QUOBBLE_SOLVER_NO_AVX512=1 and
+    // QUOBBLE_SOLVER_NO_AVX2=1 (which rules out AVX-512 too), so that they can be compared.
+    static TurnKernel WidestKernel();
+
+    // Fills base_ (where the values of each set of open categories begin) and count_ for
+    // the rules' layout of the values, and returns count_.
+    std::size_t LayOutValues();
 
     Rules rules_ = Rules::Quobble;
-    int kernel_ = 0;                // the turn kernel: 0 SSE2 (or plain), 1 AVX2, 2 AVX-512
+    TurnKernel kernel_ = TurnKernel::Portable;
     const float* values_ = nullptr; // computed_, unless stored_
     std::size_t count_ = 0;
     std::vector<float> computed_;
     std::unique_ptr<StoredFile> stored_;
-    std::vector<unsigned> base_; // per set of open categories other than Quobble
+    std::vector<unsigned> base_; // [open]: the first value of that set of open categories
 };

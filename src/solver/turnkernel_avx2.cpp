@@ -1,4 +1,4 @@
-// Compiled with -mavx2 and called only when the processor has it (see perfectplay.cpp).
+// Compiled with -mavx2; PerfectPlay::WidestKernel picks it only when the processor has it.
 #include "turnkernel.h"
 
 #define TURN_KERNEL PlayTurnAvx2

@@ -1,4 +1,4 @@
-// Compiled with -mavx512f and called only when the processor has it (see perfectplay.cpp).
+// Compiled with -mavx512f; PerfectPlay::WidestKernel picks it only when the processor has it.
 #include "turnkernel.h"
 
 #define TURN_KERNEL PlayTurnAvx512
