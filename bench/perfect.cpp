@@ -127,7 +127,7 @@ int RunPerfectGames(std::int64_t games, std::uint64_t seed, unsigned perfectSeat
     PerfectPlayer perfectPlayer(*play);
 
     Tally perfect;
-    Tally designed;
+    Tally computerSeats;
     const auto start = std::chrono::steady_clock::now();
     for (std::int64_t g = 0; g < games; ++g) {
         game.NewGame();
@@ -138,8 +138,8 @@ int RunPerfectGames(std::int64_t games, std::uint64_t seed, unsigned perfectSeat
                 game.PlayComputerTurn(computer);
         }
         for (int p = 1; p <= SeatCount; ++p)
-            (isPerfect(p) ? perfect : designed).Add(game.Sheets()[p][Cell::Points]);
-        ++(isPerfect(game.WinnerIndex()) ? perfect : designed).Wins;
+            (isPerfect(p) ? perfect : computerSeats).Add(game.Sheets()[p][Cell::Points]);
+        ++(isPerfect(game.WinnerIndex()) ? perfect : computerSeats).Wins;
     }
     const double seconds = SecondsSince(start);
 
@@ -159,7 +159,7 @@ int RunPerfectGames(std::int64_t games, std::uint64_t seed, unsigned perfectSeat
         out << text;
     };
     line("perfect", perfect);
-    line("designed", designed);
+    line("computer", computerSeats);
     std::snprintf(text, sizeof text, "expected      %.2f for a perfect seat\n",
                   play->NewSeatValue());
     out << text;

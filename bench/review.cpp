@@ -83,22 +83,22 @@ int RunReviewedGames(std::int64_t games, std::uint64_t seed, unsigned perfectSea
     const auto isPerfect = [perfectSeats](int seat) { return (perfectSeats >> seat) & 1u; };
     for (int p = 1; p <= SeatCount; ++p)
         game.SetPlayer(p, {QStringLiteral("Seat %1").arg(p), false});
-    ComputerPlayer designed;
+    ComputerPlayer computer;
     PerfectPlayer perfect(*play);
 
-    SeatReview designedSeats;
+    SeatReview computerSeats;
     SeatReview perfectSeatsReview;
     std::int64_t costly = 0; // decisions that cost 1 point or more
     for (std::int64_t g = 0; g < games; ++g) {
         game.NewGame();
         while (game.Round() != RoundGameOver)
             game.PlayComputerTurn(isPerfect(game.CurrPlayer()) ? static_cast<SeatPlayer&>(perfect)
-                                                               : designed);
+                                                               : computer);
         const RecordReview review = ReviewRecord(moves, records.Record);
         for (const ReviewedDecision& decision : review.Decisions)
             costly += !isPerfect(decision.Decision.Seat) && decision.Loss >= 1.0;
         for (int p = 1; p <= SeatCount; ++p) {
-            SeatReview& sum = isPerfect(p) ? perfectSeatsReview : designedSeats;
+            SeatReview& sum = isPerfect(p) ? perfectSeatsReview : computerSeats;
             sum.Decisions += review.Seats[std::size_t(p)].Decisions;
             sum.Loss += review.Seats[std::size_t(p)].Loss;
         }
@@ -127,11 +127,11 @@ int RunReviewedGames(std::int64_t games, std::uint64_t seed, unsigned perfectSea
                       seats.MeanLoss());
         out << text;
     };
-    line("designed", designedSeats);
+    line("computer", computerSeats);
     line("perfect", perfectSeatsReview);
     std::snprintf(text, sizeof text,
-                  "costly        %.2f %% of the designed decisions lose 1 point or more\n",
-                  designedSeats.Decisions ? 100.0 * double(costly) / designedSeats.Decisions : 0.0);
+                  "costly        %.2f %% of the computer's decisions lose 1 point or more\n",
+                  computerSeats.Decisions ? 100.0 * double(costly) / computerSeats.Decisions : 0.0);
     out << text;
     return 0;
 }

@@ -91,7 +91,7 @@ QString AdviceText(const Advice& advice, const Game& game) {
     }
     }
     return QStringLiteral("Bester Zug: ") + move + QStringLiteral(" – im Mittel ") +
-           Points(advice.Expected) + QStringLiteral(" Punkte am Ende");
+           DecimalPoints(advice.Expected) + QStringLiteral(" Punkte am Ende");
 }
 
 std::optional<ReviewedDecision> Adviser::LastDecision(const Game& game) const {
@@ -119,7 +119,7 @@ QString LastDecisionText(const ReviewedDecision& reviewed) {
             ? WriteWords(reviewed.Best.Write.Category)
             : HoldWords(FaceList(reviewed.Decision.Situation.Dice, reviewed.Best.Hold.Positions));
     return QStringLiteral("Ihr letzter Zug: %1 Punkte unter dem besten (%2)")
-        .arg(Points(reviewed.Loss), best);
+        .arg(DecimalPoints(reviewed.Loss), best);
 }
 
 QString AdviceNotReadyText() {

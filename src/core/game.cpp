@@ -101,7 +101,7 @@ void Game::ToggleHold(int position) {
 }
 
 void Game::ApplyHold(const HoldDecision& hold) {
-    // state_.Dice no longer kept are freed first; then each step shows its dice held.
+    // The dice the hold leaves out are freed first; then each step shows its dice held.
     for (int k = 1; k <= DiceCount; ++k) {
         TDie& die = state_.Dice[k];
         if (die.Held && !hold.Holds(k)) {

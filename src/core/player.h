@@ -6,7 +6,7 @@
 class Game;
 class RandomSource;
 
-// Whoever plays a seat's turn without the window's clicks: the designed computer player or
+// Whoever plays a seat's turn without the window's clicks: the computer player or
 // perfect play. It only reads the game and returns its next move as a value; the game
 // applies it (Game::PlayComputerTurn), so no player ever changes a die or a cell itself.
 class SeatPlayer {

@@ -108,9 +108,9 @@ QString ReviewText(const GameRecord& record, const RecordReview& review,
             text << QString();
         const QString& name = record.Players[seat].Name;
         text << (points ? QStringLiteral("%1: %2").arg(name, PointsWord((*points)[seat])) : name);
-        text << QStringLiteral("Verlust zum besten Spiel: %1 Punkte").arg(Points(sum.Loss));
+        text << QStringLiteral("Verlust zum besten Spiel: %1 Punkte").arg(DecimalPoints(sum.Loss));
         text << QStringLiteral("je Entscheidung: %1 (%2 Entscheidungen)")
-                    .arg(Points(sum.MeanLoss(), 2))
+                    .arg(DecimalPoints(sum.MeanLoss(), 2))
                     .arg(sum.Decisions);
         std::vector<const ReviewedDecision*> worst;
         for (const ReviewedDecision& decision : review.Decisions)
@@ -126,7 +126,7 @@ QString ReviewText(const GameRecord& record, const RecordReview& review,
                         .arg(situation.Round)
                         .arg(ThrowsPerTurn - situation.ThrowsLeft)
                         .arg(FaceList(situation.Dice, AllDice).remove(QLatin1Char(',')))
-                        .arg(Points(decision.Loss));
+                        .arg(DecimalPoints(decision.Loss));
             text << QStringLiteral("  %1; besser %2")
                         .arg(MoveWords(decision.Decision.Move, situation),
                              MoveWords(decision.Best, situation));

@@ -41,7 +41,7 @@ QString CellCaption(int cell) {
     }
 }
 
-QString Points(double value, int decimals) {
+QString DecimalPoints(double value, int decimals) {
     return QString::number(value, 'f', decimals).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 

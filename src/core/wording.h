@@ -19,7 +19,7 @@ QString CategoryCaption(int category);
 // The row caption of a sheet cell 1..17: its category's, or "gesamt", "Bonus", "Punkte".
 QString CellCaption(int cell);
 // Points with the given decimals and a decimal comma: "251,3".
-QString Points(double value, int decimals = 1);
+QString DecimalPoints(double value, int decimals = 1);
 // "1 Punkt", "12 Punkte".
 QString PointsWord(int points);
 

@@ -62,8 +62,8 @@ QString ReplaceFileWhole(const QByteArray& path, const QByteArray& content, mode
                          const WriteSomeFunction& writeSome = {});
 
 // The base folder an XDG variable names ("XDG_CONFIG_HOME"), or `inHome` under the home
-// folder (".config") where it is unset or relative, as the base directory rules say; the
-// bytes as the environment holds them.
+// folder (".config") where the variable is unset, empty or not an absolute path; the bytes
+// as the environment holds them.
 QByteArray XdgBaseFolder(const char* variable, const char* inHome);
 
 // A path for the players' eyes; bytes that are not text show as U+FFFD.

@@ -33,8 +33,8 @@ QRegularExpression TemporaryName(const QByteArray& fileName) {
                                        QRegularExpression::escape(QLatin1String(TemporarySuffix))));
 }
 
-// A kept copy of a damaged table: "<file>.damaged-<yyyyMMdd-HHmmss>" and, since a counter
-// came in, "-<n>".
+// A kept copy of a damaged table: "<file>.damaged-<yyyyMMdd-HHmmss>", with "-<n>" after it
+// or without.
 QRegularExpression DamagedName(const QByteArray& fileName) {
     return QRegularExpression(QStringLiteral("^%1\\.damaged-(\\d{8}-\\d{6})(?:-(\\d+))?$")
                                   .arg(QRegularExpression::escape(NameForMatching(fileName))));
@@ -319,7 +319,8 @@ void SettingsStorage::RemoveLeftovers() const {
             if (temporary.match(NameForMatching(name)).hasMatch())
                 ::unlink((folder + '/' + name).constData());
     }
-    // Left by the lock machinery of earlier versions when a copy died in it.
+    // No lock the game takes is called ".rmlock": one found beside the lock file is a
+    // leftover, and goes while the lock is held.
     ::unlink((lockPath_ + ".rmlock").constData());
 }
 

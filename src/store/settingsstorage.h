@@ -39,8 +39,8 @@ public:
     // the one just made always stays.
     QString KeepDamagedCopy() override;
     // Holds an advisory lock on the lock file. The system lets go of it when its holder
-    // dies, so a lock of a killed copy is free at once; leftovers of killed saves and of
-    // earlier lock machinery are removed once the lock is held.
+    // dies, so a lock of a killed copy is free at once; leftovers of killed saves and a stray
+    // ".rmlock" are removed once the lock is held.
     std::unique_ptr<Lock> LockTable() override;
 
     // How long LockTable waits for a live copy that holds the lock (a save holds it for
@@ -73,8 +73,8 @@ private:
     FileReading ReadTableFile(const QByteArray& tablePath) const;
     // Replaces the section with the values, or removes it when values is null.
     void Replace(const Values* values);
-    // Removes what killed saves and earlier lock machinery left beside the table; only
-    // while the lock is held.
+    // Removes what killed saves left beside the table, and a stray ".rmlock"; only while the
+    // lock is held.
     void RemoveLeftovers() const;
     // Keeps the newest copies of damaged tables beside tablePath and the one just made.
     void PruneDamagedCopies(const QByteArray& tablePath, const QByteArray& justMade) const;

@@ -262,7 +262,7 @@ void TfrmStart::ShowNewGamePanel() {
     pnlNewGame->show();
     pnlNewGame->raise();
     // Opened by a key, the keys go on in the panel; opened by the mouse, nothing in it is
-    // marked or takes the typing, as the panel was designed.
+    // marked or takes the typing until it is clicked.
     if (KeyboardMarks::Instance().Shown())
         edtName[1]->setFocus(Qt::TabFocusReason);
     else

@@ -124,7 +124,7 @@ private slots:
                                      "2 " + open + " 4 6 2 2 6 0 1 W 6"}));
     }
 
-    // Whole games of every kind of seat: a person, the designed computer player and
+    // Whole games of every kind of seat: a person, the computer player and
     // perfect play; finished and abandoned. Read back from its text and played again, each
     // record ends with the sheets the game ended with.
     void replayEndsWithTheSameSheets_data() {
@@ -146,7 +146,7 @@ private slots:
         SeatPlayers(game, "HCCC"); // seat 3 is played perfectly
         game.SetRecordSink(&records);
         game.SetHighscores(&highscores);
-        ComputerPlayer designed;
+        ComputerPlayer computer;
         PerfectPlayer perfect(*play);
         game.NewGame();
         for (int turns = 0; game.Round() != RoundGameOver; ++turns) {
@@ -159,7 +159,7 @@ private slots:
                 PlayPersonTurn(game, person);
             else
                 game.PlayComputerTurn(game.CurrPlayer() == 3 ? static_cast<SeatPlayer&>(perfect)
-                                                             : designed);
+                                                             : computer);
         }
         QCOMPARE(records.Kept.size(), std::size_t(1));
         QCOMPARE(records.Kept.front().Finished, abandonAfter == 0);
@@ -336,7 +336,7 @@ private slots:
                                      "pause 2000", "return to start"}));
     }
 
-    // Measured against perfect play, perfect play loses nothing and the designed player
+    // Measured against perfect play, perfect play loses nothing and the computer player
     // loses something; a hold is the faces it keeps, wherever they lie; a move worth as
     // much as the best is no loss and is named as the best.
     void review() {
@@ -349,12 +349,12 @@ private slots:
         Game game(random, pacer);
         SeatPlayers(game, "CCCC");
         game.SetRecordSink(&records);
-        ComputerPlayer designed;
+        ComputerPlayer computer;
         PerfectPlayer perfect(*play);
         game.NewGame();
         while (game.Round() != RoundGameOver)
             game.PlayComputerTurn(game.CurrPlayer() == 2 ? static_cast<SeatPlayer&>(perfect)
-                                                         : designed);
+                                                         : computer);
         const RecordReview review = ReviewRecord(moves, records.Kept.front());
         QCOMPARE(review.Decisions.size(), records.Kept.front().Decisions.size());
         QCOMPARE(review.Seats[2].Loss, 0.0);

@@ -23,8 +23,8 @@ private slots:
         QTest::newRow("points row") << CellCaption(Cell::Points) << "Punkte";
         QTest::newRow("one point") << PointsWord(1) << "1 Punkt";
         QTest::newRow("no points") << PointsWord(0) << "0 Punkte";
-        QTest::newRow("decimal comma") << Points(251.27) << "251,3";
-        QTest::newRow("two decimals") << Points(3.14159, 2) << "3,14";
+        QTest::newRow("decimal comma") << DecimalPoints(251.27) << "251,3";
+        QTest::newRow("two decimals") << DecimalPoints(3.14159, 2) << "3,14";
         QTest::newRow("faces at positions") << FaceList(faces, sixes) << "6, 6, 6";
         QTest::newRow("all faces") << FaceList(faces, AllDice) << "6, 6, 2, 5, 6";
         QTest::newRow("no faces") << FaceList(faces, 0) << "";

@@ -79,7 +79,7 @@ class tst_Review : public QObject {
         }
     };
 
-    // The record of a whole game of one person (played by the designed rules, the same
+    // The record of a whole game of one person (played by the computer player's rules, the same
     // decisions a careless person might make) against three computer seats.
     static QString GameRecordText() {
         SeededRandomSource random{7};
@@ -89,10 +89,10 @@ class tst_Review : public QObject {
         SeatPlayers(game, "HCCC");
         Edit(game)->Players[1].Name = QStringLiteral("Anna");
         game.SetRecordSink(&records);
-        ComputerPlayer designed;
+        ComputerPlayer computer;
         game.NewGame();
         while (game.Round() != RoundGameOver)
-            game.PlayComputerTurn(designed);
+            game.PlayComputerTurn(computer);
         return RecordText(records.Kept.front());
     }
 
