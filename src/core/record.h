@@ -22,10 +22,13 @@
 //   ...
 //   1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 3 3 5 2 6 2 1 H 1,2
 //   1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 3 3 3 1 4 1 1 W 3
+//   # end
 //
 // A decision line is the seat, its 13 category cells (-1 open), the 5 dice, the throws
 // left (0 to 2) and the round, then "H <positions>" (those dice held, the rest thrown;
-// "-" for none) or "W <category>". The turn's first throw has no choice and no line.
+// "-" for none) or "W <category>". The turn's first throw has no choice and no line. The
+// last line, "# end", tells a whole record from one cut short while it was written; a
+// record without it is read all the same.
 
 // One decision of one seat.
 struct RecordedDecision {
@@ -54,6 +57,7 @@ public:
 };
 
 constexpr char RecordFirstLine[] = "# Quobble game record 1";
+constexpr char RecordLastLine[] = "# end";
 
 // The action as a record writes it: "H 1,2", "H -" or "W 3".
 QString ActionText(const TurnMove& move);
@@ -72,6 +76,7 @@ bool ParseDecisionLine(const QString& line, RecordedDecision& decision, QString&
 struct RecordReading {
     GameRecord Record;
     bool HasHeader = false;
+    bool HasEnd = false; // the last line that is not blank is RecordLastLine
     QStringList Errors;
 };
 RecordReading ReadRecord(const QString& text);
