@@ -5,23 +5,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
-#include <algorithm>
 #include <cerrno>
-#include <tuple>
-#include <vector>
 
 #include <fcntl.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
 
-const QRegularExpression& RecordName() {
-    static const QRegularExpression name(
-        QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d-\\d\\d-\\d\\d(-\\d+)?\\.txt$"));
-    return name;
-}
+// A note holds one reason; anything longer is not one of ours.
+constexpr qint64 LargestNoteBytes = 4096;
 
 } // namespace
 
@@ -29,96 +23,193 @@ RecordFolder::RecordFolder(const QString& folder, int keep)
     : folder_(folder)
     , keep_(keep) {}
 
+RecordFolder::~RecordFolder() {
+    {
+        const std::lock_guard<std::mutex> lock(tidyMutex_);
+        closing_ = true;
+    }
+    tidyChanged_.notify_all();
+    if (hooks_.Closing)
+        hooks_.Closing();
+    if (tidier_.joinable())
+        tidier_.join(); // a prune asked for is done whole first
+}
+
 QDateTime RecordFolder::Now() {
-    // Local time to the second, as the record and the file name give it.
+    // Local time to the second, as the record states it; the name is in UTC.
     return QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
 }
 
 QStringList RecordFolder::RecordFiles() const {
-    // Newest first: by the start written in the name, then by the number of the game that
-    // started in the same second ("-2", "-10" after the one without).
-    struct Record {
-        QString stamp;
-        int copy;
-        QString name;
-    };
-    std::vector<Record> records;
-    const QStringList names = QDir(folder_).entryList(QDir::Files);
-    for (const QString& name : names) {
-        const QRegularExpressionMatch match = RecordName().match(name);
-        if (match.hasMatch())
-            records.push_back({name.left(19),
-                               match.captured(1).isEmpty() ? 1 : match.captured(1).mid(1).toInt(),
-                               name});
-    }
-    std::sort(records.begin(), records.end(), [](const Record& a, const Record& b) {
-        return std::tie(a.stamp, a.copy) > std::tie(b.stamp, b.copy);
-    });
-    QStringList files;
-    for (const Record& record : records)
-        files << folder_ + QLatin1Char('/') + record.name;
-    return files;
+    return RecordFilesIn(folder_);
 }
 
-QString RecordFolder::ReserveName(const QDateTime& started) const {
-    const QString stem =
-        folder_ + QLatin1Char('/') + started.toString(QStringLiteral("yyyy-MM-ddTHH-mm-ss"));
-    for (int copy = 1; copy < 100; ++copy) {
-        const QString path =
-            copy == 1 ? stem + QStringLiteral(".txt") : stem + QStringLiteral("-%1.txt").arg(copy);
-        const int fd = ::open(QFile::encodeName(path).constData(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, NewFileMode());
-        if (fd >= 0) {
-            ::close(fd);
-            return path;
-        }
-        if (errno != EEXIST)
-            throw StorageError(QStringLiteral("%1: %2").arg(path, SystemReason(errno)));
-    }
-    throw StorageError(stem + QStringLiteral(": zu viele Spiele in derselben Sekunde"));
+QString RecordFolder::NotePath() const {
+    return folder_ + QLatin1Char('/') + QLatin1String(LostNoteName);
 }
 
 void RecordFolder::Keep(const GameRecord& record) {
+    QString reserved;
+    QString path;
     try {
-        KeepFile(record);
+        path = KeepFile(record, reserved);
     } catch (const StorageError& error) {
-        const std::lock_guard<std::mutex> lock(lostMutex_);
+        WriteNote(error.Message, reserved);
+        const std::lock_guard<std::mutex> lock(stateMutex_);
         lost_ = error.Message;
+        ended_ = true;
         throw;
     }
-    const std::lock_guard<std::mutex> lock(lostMutex_);
-    lost_.clear();
+    QFile::remove(NotePath()); // a later record is kept
+    {
+        const std::lock_guard<std::mutex> lock(stateMutex_);
+        lost_.clear();
+        lastKept_ = path;
+        ended_ = true;
+    }
+    ScheduleTidy();
 }
 
-QString RecordFolder::LostRecord() {
-    const std::lock_guard<std::mutex> lock(lostMutex_);
-    return lost_;
-}
-
-void RecordFolder::KeepFile(const GameRecord& record) {
+QString RecordFolder::KeepFile(const GameRecord& record, QString& reserved) {
     const QFileInfo folder(folder_);
     if (folder.exists() && !folder.isDir())
         throw StorageError(folder_ + QStringLiteral(": dort steht eine Datei, kein Ordner"));
-    if (!QDir().mkpath(folder_))
-        throw StorageError(folder_ + QStringLiteral(": der Ordner kann nicht angelegt werden"));
-    const QString path = ReserveName(record.Started);
+    if (const QString problem = MakeRecordFolder(folder_); !problem.isEmpty())
+        throw StorageError(problem);
+    // No tidy takes the reserved name or the temporary file while the lock is held.
+    const RecordsLock lock(folder_, RecordsLock::Purpose::Writing);
+    const QString path = ReserveRecordName(folder_, record.Started);
+    Protect(path); // before it holds a record that a prune could see
     const QString reason =
         ReplaceFileWhole(path, RecordText(record).toUtf8(), NewFileMode(), {}, writeSome_);
     if (!reason.isEmpty()) {
-        QFile::remove(path); // the reserved name, still empty
+        reserved = path; // still empty
         throw StorageError(QStringLiteral("%1: %2").arg(path, reason));
     }
-    RemoveOldest();
+    return path;
 }
 
-void RecordFolder::RemoveOldest() const {
-    // A record that cannot be removed stays; the next game tries again.
-    const QStringList files = RecordFiles();
-    for (int index = keep_; index < files.size(); ++index)
-        QFile::remove(files[index]);
+void RecordFolder::WriteNote(const QString& reason, const QString& reserved) {
+    const QString note = NotePath();
+    const bool written =
+        ReplaceFileWhole(note, reason.toUtf8(), NewFileMode(), {}, writeSome_).isEmpty();
+    const QByteArray noteName = QFile::encodeName(note);
+    if (!reserved.isEmpty()) {
+        // A disk too full for the reason still has the reserved name: it becomes the note,
+        // empty, and a later start finds the reason again.
+        if (written || ::rename(QFile::encodeName(reserved).constData(), noteName.constData()) != 0)
+            QFile::remove(reserved);
+    } else if (!written) {
+        const int fd =
+            ::open(noteName.constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, NewFileMode());
+        if (fd >= 0)
+            ::close(fd);
+    }
+}
+
+QString RecordFolder::LostRecord() {
+    {
+        const std::lock_guard<std::mutex> lock(stateMutex_);
+        if (ended_)
+            return lost_;
+    }
+    return EarlierLoss();
+}
+
+QString RecordFolder::EarlierLoss() const {
+    const FileReading note = ReadRegularFile(NotePath(), LargestNoteBytes);
+    const bool noted = note.outcome == FileReading::Outcome::Read;
+    if (noted && !note.content.trimmed().isEmpty())
+        return QString::fromUtf8(note.content.trimmed());
+    // Without a note only a folder that takes nothing tells of a loss; an empty note is one
+    // whose reason the disk did not take.
+    if (const QString problem = FolderProblem(folder_); !problem.isEmpty() || !noted)
+        return problem;
+    struct statvfs disk {};
+    if (::statvfs(QFile::encodeName(folder_).constData(), &disk) == 0 && disk.f_bavail == 0)
+        return folder_ + QStringLiteral(": ") + SystemReason(ENOSPC);
+    return folder_ + QStringLiteral(": der Grund ließ sich nicht festhalten");
+}
+
+void RecordFolder::Protect(const QString& path) {
+    const std::lock_guard<std::mutex> lock(tidyMutex_);
+    tidyKeeps_ << path;
+}
+
+void RecordFolder::ScheduleTidy() {
+    const std::lock_guard<std::mutex> lock(tidyMutex_);
+    tidyWanted_ = true;
+    if (!tidier_.joinable())
+        tidier_ = std::thread([this] { TidyLoop(); });
+    tidyChanged_.notify_all();
+}
+
+void RecordFolder::TidyLoop() {
+    std::unique_lock<std::mutex> lock(tidyMutex_);
+    for (;;) {
+        tidyChanged_.wait(lock, [this] { return tidyWanted_ || closing_; });
+        if (!tidyWanted_)
+            return; // closing, and nothing is asked for
+        tidyWanted_ = false;
+        tidyRunning_ = true;
+        // The records protected before this prune began are its own to protect; those kept
+        // meanwhile stay protected for the prune that their Keep asked for.
+        const qsizetype ownKeeps = tidyKeeps_.size();
+        lock.unlock();
+        if (hooks_.BeforeTidy)
+            hooks_.BeforeTidy();
+        TidyLeftovers(folder_);
+        RemoveOldest();
+        lock.lock();
+        tidyKeeps_.remove(0, ownKeeps);
+        tidyRunning_ = false;
+        tidyChanged_.notify_all();
+    }
+}
+
+void RecordFolder::WaitForTidy() {
+    std::unique_lock<std::mutex> lock(tidyMutex_);
+    tidyChanged_.wait(lock, [this] { return !tidyWanted_ && !tidyRunning_; });
+}
+
+void RecordFolder::RemoveOldest() {
+    // A record that cannot be removed stays; the next game tries again. The order is by the
+    // records' starts, which a clock set back makes lie: a record just kept stays whatever
+    // it says. Protected is read after the listing, so every record listed that this
+    // object wrote is in it (it was protected before it held anything).
+    const QStringList files = RecordFilesIn(folder_);
+    QStringList justKept;
+    {
+        const std::lock_guard<std::mutex> lock(tidyMutex_);
+        justKept = tidyKeeps_;
+    }
+    int others = keep_;
+    for (const QString& file : files)
+        others -= justKept.contains(file) ? 1 : 0;
+    for (const QString& file : files) {
+        if (justKept.contains(file))
+            continue;
+        if (others > 0)
+            --others;
+        else
+            QFile::remove(file);
+    }
 }
 
 QString RecordFolder::NewestRecord(QString& reason) {
+    TidyLeftovers(folder_);
+    QString last;
+    {
+        const std::lock_guard<std::mutex> lock(stateMutex_);
+        last = lastKept_;
+    }
+    if (!last.isEmpty()) {
+        const RecordFile kept = ReadRecordFile(last);
+        if (!kept.Text.isEmpty()) {
+            reason.clear();
+            return kept.Text;
+        }
+    }
     const RecordFile newest = ReadNewestRecord(folder_);
     reason = newest.Reason;
     return newest.Text;
@@ -129,43 +220,44 @@ QString DefaultRecordFolder() {
            QStringLiteral("/Quobble/games");
 }
 
+RecordFile ReadRecordFile(const QString& path) {
+    RecordFile file;
+    file.Path = path;
+    const FileReading reading = ReadRegularFile(path, RecordFolder::LargestRecordBytes);
+    switch (reading.outcome) {
+    case FileReading::Outcome::Read:
+        file.Text = QString::fromUtf8(reading.content);
+        break;
+    case FileReading::Outcome::Missing:
+        file.Reason = path + QStringLiteral(": die Datei ist verschwunden");
+        break;
+    case FileReading::Outcome::TooLarge:
+        file.Reason = path + QStringLiteral(": die Datei ist zu groß für einen Verlauf");
+        break;
+    case FileReading::Outcome::NotAFile:
+        file.Reason = path + QStringLiteral(": dort steht ") + KindOfFile(reading.type);
+        break;
+    case FileReading::Outcome::Failed:
+        file.Reason = path + QStringLiteral(": ") + SystemReason(reading.error);
+        break;
+    }
+    return file;
+}
+
 RecordFile ReadNewestRecord(const QString& folder) {
-    RecordFile newest;
     const QFileInfo info(folder);
     if (info.exists() && !info.isDir()) {
+        RecordFile newest;
         newest.Reason = folder + QStringLiteral(": dort steht eine Datei, kein Ordner");
         return newest;
     }
     // An empty record is a name taken by a game whose record is being written, or was when
     // that copy of the game was killed: the one before it is the newest.
-    const QStringList files = RecordFolder(folder).RecordFiles();
-    FileReading reading;
+    const QStringList files = RecordFilesIn(folder);
     for (const QString& path : files) {
-        reading = ReadRegularFile(path, RecordFolder::LargestRecordBytes);
-        newest.Path = path;
-        if (reading.outcome != FileReading::Outcome::Read || !reading.content.isEmpty())
-            break;
+        const RecordFile file = ReadRecordFile(path);
+        if (!file.Text.isEmpty() || !file.Reason.isEmpty())
+            return file;
     }
-    if (newest.Path.isEmpty())
-        return newest;
-    switch (reading.outcome) {
-    case FileReading::Outcome::Read:
-        newest.Text = QString::fromUtf8(reading.content);
-        if (newest.Text.isEmpty()) // every record is empty
-            newest = RecordFile();
-        break;
-    case FileReading::Outcome::Missing:
-        newest.Reason = newest.Path + QStringLiteral(": die Datei ist verschwunden");
-        break;
-    case FileReading::Outcome::TooLarge:
-        newest.Reason = newest.Path + QStringLiteral(": die Datei ist zu groß für einen Verlauf");
-        break;
-    case FileReading::Outcome::NotAFile:
-        newest.Reason = newest.Path + QStringLiteral(": dort steht ") + KindOfFile(reading.type);
-        break;
-    case FileReading::Outcome::Failed:
-        newest.Reason = newest.Path + QStringLiteral(": ") + SystemReason(reading.error);
-        break;
-    }
-    return newest;
+    return RecordFile();
 }
