@@ -211,7 +211,7 @@ int Kills(const QString& folder, int rounds) {
             .arg(census.empty.size())
             .arg(census.games.size());
     };
-    Say(QStringLiteral("kills: %1 killed, %2 inside a write, %3 games lost; %4")
+    Say(QStringLiteral("record-kills: %1 killed, %2 inside a write, %3 games lost; %4")
             .arg(killed)
             .arg(landed)
             .arg(lost)
@@ -220,7 +220,7 @@ int Kills(const QString& folder, int rounds) {
         RecordFolder next(folder);
         next.Keep(LongGame(KillStart(qint64(rounds + 1) * 100'000)));
     }
-    Say(left(QStringLiteral("after one more game")));
+    Say(left(QStringLiteral("record-kills after one more game")));
     const Census after = Count(folder);
     return lost == 0 && after.temporary.isEmpty() && after.empty.isEmpty() ? 0 : 1;
 }
