@@ -49,12 +49,13 @@ QString RecordFolder::NotePath() const {
 }
 
 void RecordFolder::Keep(const GameRecord& record) {
-    QString reserved;
+    bool noted = false;
     QString path;
     try {
-        path = KeepFile(record, reserved);
+        path = KeepFile(record, noted);
     } catch (const StorageError& error) {
-        WriteNote(error.Message, reserved);
+        if (!noted)
+            WriteNote(error.Message, QString());
         const std::lock_guard<std::mutex> lock(stateMutex_);
         lost_ = error.Message;
         ended_ = true;
@@ -70,7 +71,7 @@ void RecordFolder::Keep(const GameRecord& record) {
     ScheduleTidy();
 }
 
-QString RecordFolder::KeepFile(const GameRecord& record, QString& reserved) {
+QString RecordFolder::KeepFile(const GameRecord& record, bool& noted) {
     const QFileInfo folder(folder_);
     if (folder.exists() && !folder.isDir())
         throw StorageError(folder_ + QStringLiteral(": dort steht eine Datei, kein Ordner"));
@@ -83,8 +84,10 @@ QString RecordFolder::KeepFile(const GameRecord& record, QString& reserved) {
     const QString reason =
         ReplaceFileWhole(path, RecordText(record).toUtf8(), NewFileMode(), {}, writeSome_);
     if (!reason.isEmpty()) {
-        reserved = path; // still empty
-        throw StorageError(QStringLiteral("%1: %2").arg(path, reason));
+        const QString message = QStringLiteral("%1: %2").arg(path, reason);
+        WriteNote(message, path); // while the reserved name, still empty, is safe from a tidy
+        noted = true;
+        throw StorageError(message);
     }
     return path;
 }

@@ -62,9 +62,11 @@ public:
     void SetTidyHooks(TidyHooks hooks) { hooks_ = std::move(hooks); }
 
 private:
-    // Writes the record under the folder's lock; returns its file. On a failure the reason
-    // is also left in the note beside the records, as far as the disk takes it.
-    QString KeepFile(const GameRecord& record, QString& reserved);
+    // Writes the record under the folder's lock; returns its file. When its write fails the
+    // reason is left in the note beside the records (`noted`), as far as the disk takes it.
+    QString KeepFile(const GameRecord& record, bool& noted);
+    // The note of a lost record; `reserved`, the empty name the record was to have, goes or
+    // becomes the note where the disk takes no more.
     void WriteNote(const QString& reason, const QString& reserved);
     QString NotePath() const;
     // What the note, or the folder itself, says of a record lost before this object kept any.
