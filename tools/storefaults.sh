@@ -6,7 +6,9 @@
 # once. The last three run on the ordinary disk and on a tmpfs, where a save takes well
 # under a millisecond; a tmpfs and the full disk need root. Each fault is tried many times
 # through the store's test helper, in a fresh folder, and gets one line: trials, results
-# lost, tables left damaged. Exits non-zero when anything was lost.
+# lost, tables left damaged. Last, copies killed while they write game records, through
+# the records' helper: games lost, and what is left once one more game is kept. Exits
+# non-zero when anything was lost or left.
 # Usage: tools/storefaults.sh [TRIALS]   (default 500; damaged files get twice as many)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,7 +17,7 @@ build=${QUOBBLE_BUILD_DIR:-build/test}
 source tools/ensure-packages.sh
 ensure_packages "${QUOBBLE_BUILD_PACKAGES[@]}"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target highscorehelper >/dev/null
+cmake --build "$build" --target highscorehelper recordhelper >/dev/null
 helper=$build/tests/store/highscorehelper
 
 work=$(mktemp -d)
@@ -36,4 +38,5 @@ for fault in same-stamp four-in-a-row copies; do
     run "$fault" "$trials"
     "$helper" "$work/$fault-tmpfs/Quobble.ini" run "$fault" "$trials" tmpfs || status=1
 done
+"$build/tests/store/recordhelper" "$work/record-kills/games" kills "$trials" || status=1
 exit $status

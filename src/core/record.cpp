@@ -105,7 +105,7 @@ QString RecordText(const GameRecord& record) {
     }
     for (const RecordedDecision& decision : record.Decisions)
         text += DecisionLine(decision) + QLatin1Char('\n');
-    return text;
+    return text + QLatin1String(RecordLastLine) + QLatin1Char('\n');
 }
 
 bool ParseDecisionLine(const QString& line, RecordedDecision& decision, QString& error) {
@@ -177,6 +177,7 @@ RecordReading ReadRecord(const QString& text) {
         };
         if (line.trimmed().isEmpty())
             continue;
+        reading.HasEnd = line == QLatin1String(RecordLastLine);
         if (line.contains(QChar(0))) {
             fault(QLatin1String(NulByteError));
             continue;

@@ -23,10 +23,13 @@
 //   ...
 //   1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 3 3 5 2 6 2 1 H 1,2
 //   1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 3 3 3 1 4 1 1 W 3
+//   # end
 //
 // A decision line is the seat, its 13 category cells (-1 open), the 5 dice, the throws
 // left (0 to 2) and the round, then "H <positions>" (those dice held, the rest thrown;
-// "-" for none) or "W <category>". The turn's first throw has no choice and no line.
+// "-" for none) or "W <category>". The turn's first throw has no choice and no line. The
+// last line, "# end", tells a whole record from one cut short while it was written; a
+// record without it is read all the same.
 
 // One decision of one seat.
 struct RecordedDecision {
@@ -55,6 +58,7 @@ public:
 };
 
 constexpr char RecordFirstLine[] = "# Quobble game record 1";
+constexpr char RecordLastLine[] = "# end";
 
 // Why a line of a record or of situations that holds a NUL byte is not read: the byte would
 // end a field early in the readers of numbers, and no line written by the game has one.
@@ -74,6 +78,7 @@ bool ParseDecisionLine(const QString& line, RecordedDecision& decision, QString&
 struct RecordReading {
     GameRecord Record;
     bool HasHeader = false;
+    bool HasEnd = false; // the last line that is not blank is RecordLastLine
     QStringList Errors;
 };
 RecordReading ReadRecord(const QString& text);

@@ -92,11 +92,13 @@ private slots:
                               "seat 1 person Spieler 1", "seat 2 computer Rechner",
                               "seat 3 computer Spieler 3", "seat 4 computer Spieler 4",
                               "1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 3 3 5 2 6 2 1 H 1,2",
-                              "1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 3 3 2 1 4 1 1 W 3", ""}));
+                              "1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 3 3 2 1 4 1 1 W 3", "# end",
+                              ""}));
         // Read back, the record is the same.
         const RecordReading reading = ReadRecord(text);
         QVERIFY2(reading.Errors.isEmpty(), qPrintable(reading.Errors.join('\n')));
         QVERIFY(reading.HasHeader);
+        QVERIFY(reading.HasEnd);
         QCOMPARE(RecordText(reading.Record), text);
     }
 
@@ -297,6 +299,32 @@ private slots:
         QVERIFY2(reading.Errors.front().startsWith("line 3: " + error),
                  qPrintable(reading.Errors.front()));
         QCOMPARE(reading.Record.Decisions.size(), std::size_t(2));
+    }
+
+    // Only a record whose last line is the end line is whole: one cut short at a line's end
+    // reads without a fault and must still be told apart.
+    void wholeOnlyWithItsEndLine_data() {
+        QTest::addColumn<QString>("tail");
+        QTest::addColumn<bool>("whole");
+        const QString decision =
+            QStringLiteral("1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 3 3 5 2 6 2 1 H 1,2\n");
+        QTest::newRow("end line") << decision + "# end\n" << true;
+        QTest::newRow("end line, blank lines after") << decision + "# end\n\n \n" << true;
+        QTest::newRow("end line without a line feed") << decision + "# end" << true;
+        QTest::newRow("cut after a decision") << decision << false;
+        QTest::newRow("cut inside the end line") << decision + "# en" << false;
+        QTest::newRow("decision after the end line") << "# end\n" + decision << false;
+        QTest::newRow("a line of a NUL byte after the end line")
+            << decision + "# end\n" + QString(QChar(0)) + "\n"
+            << false;
+    }
+    void wholeOnlyWithItsEndLine() {
+        QFETCH(QString, tail);
+        QFETCH(bool, whole);
+        const RecordReading reading =
+            ReadRecord(QStringLiteral("# Quobble game record 1\nseat 1 person Anna\n") + tail);
+        QCOMPARE(reading.HasEnd, whole);
+        QVERIFY(reading.HasHeader);
     }
 
     // The end of a game stores the high scores first; the record comes after, and one that
