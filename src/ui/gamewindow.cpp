@@ -58,6 +58,7 @@ TfrmGame::TfrmGame(Game& game, Dialogs& dialogs, QWidget* parent)
     tmrComp.setParent(this);
     tmrComp.setObjectName(QStringLiteral("tmrComp"));
     tmrComp.setSingleShot(true);
+    tmrComp.setTimerType(Qt::PreciseTimer); // 100 ms, as the pauses are kept
     tmrComp.setInterval(100);
     connect(&tmrComp, &QTimer::timeout, this, &TfrmGame::tmrCompTimer);
 
