@@ -15,7 +15,7 @@ work=$(mktemp -d)
 pid=
 cleanup() {
     if [ -n "$pid" ]; then
-        kill -KILL "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+        { kill -KILL "$pid" && wait "$pid"; } 2>/dev/null || true
     fi
     stop_xvfb
     rm -rf "$work"
