@@ -10,6 +10,7 @@
 #include "settingsstorage.h"
 #include "startupprobe.h"
 #include "startwindow.h"
+#include "windowsystem.h"
 
 #include <QApplication>
 
@@ -17,6 +18,9 @@ namespace {
 
 // The program from start to its end; `endedBy` is the signal that ended it, if any.
 int Run(int argc, char* argv[], int& endedBy) {
+    WindowSystem::ChoosePlatform();
+    // Before the first window: a compositor takes its app id from this at the window's start.
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(WindowSystem::DesktopEntryName));
     GameApplication app(argc, argv);
     // The name, not a display name: the message boxes keep their own titles.
     QApplication::setApplicationName(QStringLiteral("Quobble"));

@@ -4,21 +4,25 @@
 #include "adviser.h"
 #include "fonts.h"
 #include "game.h"
+#include "windowsystem.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QStringList>
 #include <QToolTip>
 #include <QWidget>
+#include <QWindow>
 
 AdviceTip::AdviceTip(const Game& game, AdviceSource& source, QWidget* window)
     : QObject(window)
     , game_(game)
     , source_(&source)
-    , window_(window) {
+    , window_(window)
+    , windowPlacesKnown_(WindowSystem::KnowsWindowPlaces(QGuiApplication::platformName())) {
     setObjectName(QStringLiteral("adviceTip"));
     follow_.setInterval(200);
     connect(&follow_, &QTimer::timeout, this, &AdviceTip::Follow);
@@ -26,6 +30,12 @@ AdviceTip::AdviceTip(const Game& game, AdviceSource& source, QWidget* window)
 }
 
 bool AdviceTip::eventFilter(QObject* watched, QEvent* event) {
+    // The tooltip made for our text, told to show and not yet on the screen.
+    if (placing_ && event->type() == QEvent::Show && watched->isWidgetType() &&
+        watched->objectName() == QLatin1String("qtooltip_label")) {
+        Place(static_cast<QWidget*>(watched));
+        return false;
+    }
     if (watched == window_ && event->type() == QEvent::ContextMenu) {
         const QPoint at = static_cast<QContextMenuEvent*>(event)->globalPos();
         // Here the request comes with the press, and a tooltip closes on any mouse release:
@@ -169,39 +179,75 @@ static QString Wrapped(const QString& text, int width) {
     return lines.join(QLatin1Char('\n'));
 }
 
+namespace {
+constexpr int TipGap = 4;
+} // namespace
+
+bool AdviceTipAboveTray(QRect window, QSize tip, std::optional<QRect> room) {
+    if (!room)
+        return true;
+    return window.bottom() + 1 + TipGap + tip.height() > room->bottom() + 1;
+}
+
+QPoint AdviceTipTopLeft(QRect window, QRect tray, QSize tip, std::optional<QRect> room,
+                        bool aboveTray) {
+    const int x = tray.right() + 1 - tip.width();
+    const int y = aboveTray ? tray.top() - TipGap - tip.height() : window.bottom() + 1 + TipGap;
+    if (!room)
+        return {x, y};
+    return {qBound(room->left(), x, qMax(room->left(), room->right() + 1 - tip.width())),
+            qMax(room->top(), y)};
+}
+
 void AdviceTip::ShowPlaced(QPoint globalPos) {
     // Under the tray, its right edge with the tray's: the tip reads as the caption of the
     // dice it talks about and covers nothing of the table. Where the screen has no room
-    // under the window, it stands just above the tray, over the title picture's pool of
-    // light, its lines no wider than the tray. Either way it stays on the screen and clear
-    // of the sheet.
+    // under the window, or the platform does not say where the window is, it stands just
+    // above the tray, over the title picture's pool of light, its lines no wider than the
+    // tray. Either way it stays on the screen and clear of the sheet.
     tipText_ = shown_;
+    // A tip that shows already would only be moved: a fresh one is placed before it shows.
+    if (QWidget* shown = TipLabel())
+        shown->hide();
+    placing_ = true;
+    qApp->installEventFilter(this);
     QToolTip::showText(globalPos, tipText_, window_);
-    QWidget* tip = TipLabel();
+    placing_ = false;
+    if (!waitingForRelease_)
+        qApp->removeEventFilter(this);
+}
+
+void AdviceTip::Place(QWidget* tip) {
     const QWidget* tray = window_->findChild<QWidget*>(QStringLiteral("Image2"));
-    if (!tip || !tray)
+    if (!tray)
         return;
     const QRect trayRect(tray->mapToGlobal(QPoint(0, 0)), tray->size());
     const QRect windowRect(window_->mapToGlobal(QPoint(0, 0)), window_->size());
     const QScreen* screen = window_->screen();
-    const QRect room = screen ? screen->availableGeometry() : windowRect;
-    constexpr int Gap = 4;
-    int y = windowRect.bottom() + 1 + Gap;
-    if (y + tip->height() > room.bottom() + 1) {
+    std::optional<QRect> room;
+    if (windowPlacesKnown_)
+        room = screen ? screen->availableGeometry() : windowRect;
+    const bool above = AdviceTipAboveTray(windowRect, tip->size(), room);
+    auto* label = qobject_cast<QLabel*>(tip);
+    if (above && label) {
         const int frame = tip->width() -
                           QFontMetrics(QToolTip::font()).boundingRect(QRect(), 0, tipText_).width();
         tipText_ = Wrapped(shown_, trayRect.width() - qMax(0, frame) - 2);
-        QToolTip::showText(globalPos, tipText_, window_);
-        tip = TipLabel();
-        if (!tip)
-            return;
-        y = trayRect.top() - Gap - tip->height();
+        if (tipText_ != label->text()) {
+            // The tooltip's own margin over its text stays as the tooltip made it.
+            const QSize extra = tip->size() - tip->sizeHint();
+            label->setText(tipText_);
+            tip->resize(tip->sizeHint() + extra);
+        }
     }
-    const int x = qBound(room.left(), trayRect.right() + 1 - tip->width(),
-                         qMax(room.left(), room.right() + 1 - tip->width()));
-    // move() places the window's frame, where a platform gives a tip one.
-    const QPoint frame = tip->geometry().topLeft() - tip->pos();
-    tip->move(QPoint(x, qMax(room.top(), y)) - frame);
+    const QPoint at = AdviceTipTopLeft(windowRect, trayRect, tip->size(), room, above);
+    // move() places the window's frame, where a platform gives a tip one; not yet shown,
+    // only the platform's window knows it.
+    const QMargins margins = tip->windowHandle() ? tip->windowHandle()->frameMargins() : QMargins();
+    tip->move(at - QPoint(margins.left(), margins.top()));
+    // The window the tip is placed against, where a platform places popups against one.
+    if (tip->windowHandle() && window_->windowHandle())
+        tip->windowHandle()->setTransientParent(window_->windowHandle());
 }
 
 void AdviceTip::Show(QPoint globalPos) {

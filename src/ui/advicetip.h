@@ -2,15 +2,29 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QTimer>
 
 #include <array>
+#include <optional>
 
 class AdviceSource;
 class Adviser;
 class Game;
 class QWidget;
+
+// Where the advice tip stands. All rectangles in one coordinate system: the window's, the
+// tray's, and `room`, the free part of the window's screen where the platform says where
+// windows stand (nothing where it does not, as on Wayland). With room known the tip stands
+// under the window, unless the room ends before the tip does; without, always above the
+// tray, inside the window, so that it is on the window's screen wherever the window is.
+bool AdviceTipAboveTray(QRect window, QSize tip, std::optional<QRect> room);
+// The tip's top-left: its right edge with the tray's, a gap of 4 pixels from the window's
+// bottom below it or from the tray's top above it, and inside the room where it is known.
+QPoint AdviceTipTopLeft(QRect window, QRect tray, QSize tip, std::optional<QRect> room,
+                        bool aboveTray);
 
 // The best move on request: a right click anywhere on the game window during a person's
 // own turn shows it as a tooltip at the pointer, and as the window's accessible description
@@ -40,6 +54,9 @@ public:
     // The marks on the tray: bit k set when die k is marked to hold, or to release.
     unsigned MarkedToHold() const { return markedHold_; }
     unsigned MarkedToRelease() const { return markedRelease_; }
+    // Whether the tip may use the screen's room round the window (from the platform unless
+    // a test says otherwise).
+    void SetWindowPlacesKnown(bool known) { windowPlacesKnown_ = known; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -51,8 +68,12 @@ private:
     // The same from that adviser; throws its PerfectPlay::ReadFailure.
     QString Text(const Adviser& adviser, unsigned& hold, unsigned& release) const;
     void Mark(unsigned hold, unsigned release);
-    // Shows the tip where it reads with the dice and covers neither tray nor sheet.
+    // Shows the tip where it reads with the dice and covers neither tray nor sheet. The tip
+    // is placed before it shows: a platform may take a shown tip's place as final.
     void ShowPlaced(QPoint globalPos);
+    // Puts a tip that is about to show in its place, its lines broken to the tray's width
+    // when it stands above the tray.
+    void Place(QWidget* tip);
     static QWidget* TipLabel();
 
     const Game& game_;
@@ -66,5 +87,7 @@ private:
     unsigned markedRelease_ = 0;
     std::array<QWidget*, 6> marks_{}; // [1..5], made on first use
     bool waitingForRelease_ = false;
+    bool placing_ = false; // a tip shown now is ours, to be put in place
+    bool windowPlacesKnown_;
     QTimer follow_;
 };

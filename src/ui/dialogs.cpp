@@ -40,6 +40,7 @@ private:
 
 int Ask(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
         QMessageBox::StandardButtons buttons) {
+    Q_ASSERT(parent); // a box belongs to its window: the desktop keeps it with that window
     QMessageBox box(icon, title, text, buttons, parent);
     box.setTextFormat(Qt::PlainText); // a name like "<b>x" shows as typed
     // Return answers with the first button (OK, Yes), Escape with the last (OK, No).

@@ -14,6 +14,7 @@
 #include "keyboardmarks.h"
 #include "layout.h"
 #include "textlabel.h"
+#include "windowdrag.h"
 #include "wording.h"
 
 #include <QApplication>
@@ -135,6 +136,7 @@ TfrmGame::TfrmGame(Game& game, Dialogs& dialogs, QWidget* parent)
     // own keys check the turn themselves).
     for (QWidget* control : findChildren<QWidget*>())
         control->installEventFilter(this);
+    new WindowDrag(this); // a drag on the table's background moves the window
 }
 
 void TfrmGame::SetAdviceSource(AdviceSource& source) {

@@ -17,6 +17,7 @@
 #include "shape.h"
 #include "storageerror.h"
 #include "textlabel.h"
+#include "windowdrag.h"
 #include "wording.h"
 
 #include <QApplication>
@@ -26,6 +27,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QTimer>
+
+#include <utility>
 
 namespace {
 
@@ -113,6 +117,7 @@ TfrmStart::TfrmStart(Game& game, HighscoreTable& highscores, Dialogs& dialogs, Q
     for (QWidget* control : findChildren<QWidget*>())
         control->installEventFilter(this);
     sbtNew->setFocus(Qt::OtherFocusReason); // unmarked until a key is pressed
+    new WindowDrag(this);                   // a drag on the picture moves the window
     connect(qApp, &QApplication::focusChanged, this, &TfrmStart::PlaceFocusMark);
     connect(&KeyboardMarks::Instance(), &KeyboardMarks::changed, this, &TfrmStart::PlaceFocusMark);
 }
@@ -230,22 +235,43 @@ void TfrmStart::FormCreate() {
     setFixedSize(Layout::StartWindowSize);
     CenterForm(this);
     // The window opens all the same; the table is read again when it is shown.
-    OnStore(nullptr, [this] { highscores_.LoadHighscores(); });
+    OnStore([this] { highscores_.LoadHighscores(); });
 }
 
-bool TfrmStart::OnStore(QWidget* parent, const std::function<void()>& operation) {
+bool TfrmStart::OnStore(const std::function<void()>& operation) {
     bool done = true;
     try {
         operation();
     } catch (const StorageError& error) {
-        dialogs_.ShowError(parent, error.Message);
+        Tell(error.Message);
         done = false;
     }
     // A damaged table that was kept and repaired on the way is told once.
     const QString notice = highscores_.TakeNotice();
     if (done && !notice.isEmpty())
-        dialogs_.ShowError(parent, notice);
+        Tell(notice);
     return done;
+}
+
+void TfrmStart::Tell(const QString& message) {
+    if (isVisible())
+        dialogs_.ShowError(this, message);
+    else
+        untold_ << message;
+}
+
+void TfrmStart::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (untold_.isEmpty())
+        return;
+    // Once the window stands on the screen: only then can the box belong to it.
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible())
+            return; // told at the next showing
+        const QStringList messages = std::exchange(untold_, {});
+        for (const QString& message : messages)
+            dialogs_.ShowError(this, message);
+    });
 }
 
 void TfrmStart::ShowNewGamePanel() {
@@ -357,7 +383,7 @@ void TfrmStart::ShowHighscores() {
     // A store that cannot be read leaves the panel as it was, and closed when it was. An open
     // panel shows what the table holds all the same: after a clear whose defaults could not
     // be stored, the cleared rows.
-    if (!OnStore(this, [this] { highscores_.LoadHighscores(); }) && !pnlHighscore->isVisible())
+    if (!OnStore([this] { highscores_.LoadHighscores(); }) && !pnlHighscore->isVisible())
         return;
     // Every row shows what the table holds now; an empty entry an empty row. A name too
     // wide for the room its points leave in the row is cut with an ellipsis, between
@@ -387,7 +413,7 @@ void TfrmStart::ShowHighscores() {
 
 void TfrmStart::SpeedButton2MouseUp() {
     // A failed clear comes before the reload: the panel keeps what it showed.
-    if (OnStore(this, [this] { highscores_.ClearHighscores(); }))
+    if (OnStore([this] { highscores_.ClearHighscores(); }))
         ShowHighscores();
 }
 

@@ -5,6 +5,7 @@
 #include "types.h"
 
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 #include <array>
@@ -58,13 +59,16 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Runs one operation on the high-score store. A store error ends it there and is
-    // shown in the error box (parent may be null while the window is not yet shown);
-    // false then.
-    bool OnStore(QWidget* parent, const std::function<void()>& operation);
+    // shown in the error box; false then.
+    bool OnStore(const std::function<void()>& operation);
+    // Shows a store's message in the error box over this window; one that comes while the
+    // window is not on the screen (as it is made) waits until it is shown.
+    void Tell(const QString& message);
     void FormCreate();
     void BuildNewGamePanel();
     void BuildHighscorePanel();
@@ -96,6 +100,7 @@ private:
     HighscoreTable& highscores_;
     Dialogs& dialogs_;
     QPointer<TfrmGame> frmGame_;
+    QStringList untold_; // the store's messages that wait for the window to show
     int computerDelay_ = 100;
     RecordShelf* recordShelf_ = nullptr;
     AdviceSource* adviceSource_ = nullptr;

@@ -9,6 +9,7 @@
 #include "fonts.h"
 #include "game.h"
 #include "gamewindow.h"
+#include "layout.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -114,6 +115,21 @@ class tst_AdviceTip : public QObject {
         sixes.Expected = 251.34;
         return sixes;
     }
+
+    // Where the platform is first told to show each tooltip window: a platform that places
+    // a popup once, as it shows (Wayland), keeps it there.
+    struct FirstPlaces : QObject {
+        QList<QRect> Shown; // the window's geometry as it was told to show, in order
+        FirstPlaces() { qApp->installEventFilter(this); }
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Show && watched->isWindowType())
+                for (QWidget* widget : QApplication::topLevelWidgets())
+                    if (widget->windowHandle() == watched &&
+                        widget->objectName() == QLatin1String("qtooltip_label"))
+                        Shown << static_cast<QWindow*>(watched)->geometry();
+            return false;
+        }
+    };
 
 private slots:
     void cleanup() {
@@ -318,18 +334,23 @@ private slots:
                  QStringLiteral("Ihr letzter Zug: 2,3 Punkte unter dem besten (6, 6, 6 halten)"));
     }
 
-    // The tip stands under the tray, or above it when the screen has no room below; never
-    // on the tray, the sheet, or past the screen, wherever the click was.
+    // The tip stands under the tray, or above it when the screen has no room below or the
+    // platform does not say where the window is; never on the tray, the sheet, or past the
+    // screen, wherever the click was. It is in its place as it shows, and stays there.
     void tipPlacement_data() {
         QTest::addColumn<bool>("atTheBottom"); // the window touches the screen's bottom
+        QTest::addColumn<bool>("placesKnown"); // the platform says where windows stand
         QTest::addColumn<QString>("clicked");
-        QTest::newRow("under, a click on the sheet") << false << "lblP4Chance";
-        QTest::newRow("under, a click on a die") << false << "imgD5";
-        QTest::newRow("above, a click on the sheet") << true << "lblP1One";
-        QTest::newRow("above, a click on a die") << true << "imgD1";
+        QTest::newRow("under, a click on the sheet") << false << true << "lblP4Chance";
+        QTest::newRow("under, a click on a die") << false << true << "imgD5";
+        QTest::newRow("above, a click on the sheet") << true << true << "lblP1One";
+        QTest::newRow("above, a click on a die") << true << true << "imgD1";
+        QTest::newRow("no places, room below") << false << false << "lblP4Chance";
+        QTest::newRow("no places, at the bottom") << true << false << "imgD1";
     }
     void tipPlacement() {
         QFETCH(bool, atTheBottom);
+        QFETCH(bool, placesKnown);
         QFETCH(QString, clicked);
         ScriptedTable table;
         table.finish.set_value();
@@ -337,6 +358,7 @@ private slots:
         table.moves = {sixes};
         AdviceSource source(table.Builder());
         Table game("HHHH", source);
+        game.window.findChild<AdviceTip*>()->SetWindowPlacesKnown(placesKnown);
         const QRect room = game.window.screen()->availableGeometry();
         game.window.move(room.left() + 10,
                          atTheBottom ? room.bottom() + 1 - game.window.height() : room.top());
@@ -345,6 +367,7 @@ private slots:
         source.Wait();
         game.random.Script({1, 6, 6, 2, 6});
         QTest::mouseClick(game.Find("sbtDice"), Qt::LeftButton);
+        FirstPlaces first;
         game.RightClick(clicked.toLatin1().constData());
         QLabel* tip = TipLabel();
         QVERIFY(tip);
@@ -353,14 +376,93 @@ private slots:
             QWidget* widget = game.Find(name);
             return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
         };
+        QCOMPARE(first.Shown, QList<QRect>{tipRect});
         QVERIFY(room.contains(tipRect));
         QVERIFY(!tipRect.intersects(global("Image2"))); // the tray
         QVERIFY(!tipRect.intersects(global("Image1"))); // the sheet
         QCOMPARE(tipRect.right(), global("Image2").right());
-        if (atTheBottom)
+        if (atTheBottom || !placesKnown) {
             QCOMPARE(tipRect.bottom(), global("Image2").top() - 5);
-        else
+            QVERIFY(game.window.geometry().contains(tipRect));
+            QVERIFY(tipRect.left() >= global("Image2").left()); // broken to the tray's width
+        } else {
             QCOMPARE(tipRect.top(), game.window.geometry().bottom() + 5);
+        }
+        QCOMPARE(tip->windowHandle()->transientParent(), game.window.windowHandle());
+    }
+
+    // Asked again while the tip is up (the key "?", or the answer in place of "wird berechnet
+    // …"), the tip is shown afresh in its place, never moved once shown.
+    void askedAgainTheTipShowsAfresh() {
+        ScriptedTable table;
+        table.moves = {HoldSixes()};
+        AdviceSource source(table.Builder());
+        Table game("HHHH", source);
+        game.window.move(game.window.screen()->availableGeometry().topLeft());
+        QCoreApplication::processEvents();
+        game.random.Script({1, 6, 6, 2, 6});
+        QTest::mouseClick(game.Find("sbtDice"), Qt::LeftButton);
+        FirstPlaces first;
+        game.RightClick("imgD1");
+        QCOMPARE(TipText(), AdviceNotReadyText());
+        const QRect computing = TipLabel()->geometry();
+        table.finish.set_value();
+        source.Wait();
+        game.window.findChild<AdviceTip*>()->Follow();
+        QVERIFY(TipText().startsWith(QStringLiteral("Bester Zug: 6, 6, 6 halten")));
+        QLabel* tip = TipLabel();
+        QCOMPARE(first.Shown.size(), 2);
+        QCOMPARE(first.Shown[0], computing);
+        QCOMPARE(first.Shown[1], tip->geometry());
+        QCOMPARE(tip->geometry().right(), computing.right()); // the same place, a new width
+        QCOMPARE(tip->geometry().top(), computing.top());
+    }
+
+    // The tip's place from the window, the tray, the tip's size and the screen's room (a
+    // screen of 1024 x 768, where it is known).
+    void placeFromTheRoom_data() {
+        QTest::addColumn<QRect>("window");
+        QTest::addColumn<QSize>("tip");
+        QTest::addColumn<bool>("roomKnown");
+        QTest::addColumn<bool>("above");
+        QTest::addColumn<QPoint>("topLeft");
+        const QSize size = Layout::GameWindowSize;
+        const int trayEnd = Layout::TrayPos.x() + Layout::TraySize.width(); // past its right
+        const int trayTop = Layout::TrayPos.y();
+        const QSize line(300, 17);
+        const int lowest = 768 - size.height() - 4 - line.height(); // the last top with room below
+        QTest::newRow("room below") << QRect(QPoint(100, 100), size) << line << true << false
+                                    << QPoint(100 + trayEnd - 300, 100 + size.height() + 4);
+        QTest::newRow("just room below") << QRect(QPoint(100, lowest), size) << line << true
+                                         << false << QPoint(100 + trayEnd - 300, 768 - 17);
+        QTest::newRow("the room ends 1 px early")
+            << QRect(QPoint(100, lowest + 1), size) << line << true << true
+            << QPoint(100 + trayEnd - 300, lowest + 1 + trayTop - 4 - 17);
+        QTest::newRow("the window past the screen's left")
+            << QRect(QPoint(-400, 100), size) << line << true << false
+            << QPoint(0, 100 + size.height() + 4);
+        QTest::newRow("a tip wider than the screen")
+            << QRect(QPoint(0, 100), size) << QSize(1100, 17) << true << false
+            << QPoint(0, 100 + size.height() + 4);
+        QTest::newRow("no room known: above, with room below all the same")
+            << QRect(QPoint(100, 100), size) << QSize(200, 30) << false << true
+            << QPoint(100 + trayEnd - 200, 100 + trayTop - 4 - 30);
+        QTest::newRow("no room known: the window's place is nobody's")
+            << QRect(QPoint(-3000, 5000), size) << QSize(200, 30) << false << true
+            << QPoint(-3000 + trayEnd - 200, 5000 + trayTop - 4 - 30);
+    }
+    void placeFromTheRoom() {
+        QFETCH(QRect, window);
+        QFETCH(QSize, tip);
+        QFETCH(bool, roomKnown);
+        QFETCH(bool, above);
+        QFETCH(QPoint, topLeft);
+        const QRect tray(window.topLeft() + Layout::TrayPos, Layout::TraySize);
+        std::optional<QRect> room;
+        if (roomKnown)
+            room = QRect(0, 0, 1024, 768);
+        QCOMPARE(AdviceTipAboveTray(window, tip, room), above);
+        QCOMPARE(AdviceTipTopLeft(window, tray, tip, room, above), topLeft);
     }
 
     // A stored table that cannot be used, from the start or once it fails under the game:

@@ -408,6 +408,32 @@ private slots:
         QVERIFY(app.start->isVisible());
     }
 
+    // A store that fails as the window is made is told once the window stands on the
+    // screen, in a box that belongs to it (before, the box would have no window to go with).
+    void storeErrorAtTheStartIsToldOverTheShownWindow() {
+        SeededRandomSource random{1};
+        SilentPacer pacer;
+        ScriptedDialogs dialogs;
+        MemoryStorage storage;
+        storage.Key = false;
+        storage.Stored.clear();
+        storage.FailWrites = true;
+        HighscoreTable table{storage};
+        Game game{random, pacer};
+        TfrmStart start(game, table, dialogs);
+        QCoreApplication::processEvents();
+        QCOMPARE(dialogs.Shown, QStringList());
+        start.show();
+        QCoreApplication::processEvents();
+        QCOMPARE(dialogs.Shown.size(), 1);
+        QVERIFY(dialogs.Shown[0].startsWith("error "));
+        QCOMPARE(dialogs.Parents[0].data(), &start);
+        start.hide();
+        start.show(); // told once
+        QCoreApplication::processEvents();
+        QCOMPARE(dialogs.Shown.size(), 1);
+    }
+
     void wholeGameAgainstThreeComputers() {
         App app;
         QuitWatch quit;

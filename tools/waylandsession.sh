@@ -1,0 +1,161 @@
+#!/usr/bin/env bash
+# A short session of the real game on Wayland: weston, with its X11 backend, inside a
+# private Xvfb, real key input through xdotool into weston's window, pictures with import.
+# The game gets WAYLAND_DISPLAY and no DISPLAY, so it runs on Wayland as on a desktop with
+# Wayland alone: the start window shows, the keys open a game, the throw and the advice tip
+# show (the tip inside the game window, above the tray, not on it), Escape asks to abandon,
+# the start window returns and "Beenden" ends the game with 0. A second start, with an X
+# server there as well, must choose X and open its window on that server. With OUT, the
+# pictures stay there (start.png, tip.png, question.png).
+# Needs xvfb, weston, qt6-wayland, xdotool and imagemagick.
+# Usage: tools/waylandsession.sh GAME-BINARY [OUT]
+set -euo pipefail
+game=$(realpath "$1")
+out=${2:-}
+source "$(dirname "$0")/xvfb.sh"
+work=$(mktemp -d)
+weston_pid= pid=
+cleanup() {
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+    [ -n "$weston_pid" ] && kill "$weston_pid" 2>/dev/null || true
+    stop_xvfb
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "waylandsession: $*"
+    echo "-- the game said:"
+    cat "$work/game.log" 2>/dev/null || true
+    echo "-- weston said:"
+    tail -20 "$work/weston.log" 2>/dev/null || true
+    if [ -n "$out" ]; then cp "$work"/*.png "$out"/ 2>/dev/null || true; fi
+    exit 1
+}
+
+start_xvfb 1024x768x24
+mkdir -m 700 "$work/runtime"
+# No panel (the pictures show the game alone), no screen lock, no on-screen keyboard.
+cat >"$work/weston.ini" <<'INI'
+[core]
+idle-time=0
+[shell]
+panel-position=none
+locking=false
+background-color=0xff204060
+[input-method]
+path=
+INI
+XDG_RUNTIME_DIR=$work/runtime weston --backend=x11-backend.so --use-pixman --width=1024 \
+    --height=768 --socket=quobble --config="$work/weston.ini" >"$work/weston.log" 2>&1 &
+weston_pid=$!
+for _ in $(seq 200); do
+    [ -S "$work/runtime/quobble" ] && break
+    kill -0 "$weston_pid" 2>/dev/null || fail "weston did not start"
+    sleep 0.05
+done
+[ -S "$work/runtime/quobble" ] || fail "weston did not open its socket"
+output=
+for _ in $(seq 200); do
+    output=$(xdotool search --class 'Weston Compositor' 2>/dev/null | head -1 || true)
+    [ -n "$output" ] && break
+    sleep 0.05
+done
+[ -n "$output" ] || fail "weston's window did not show"
+xdotool windowfocus --sync "$output" 2>/dev/null || true
+
+# What weston's screen shows: its picture in $work/NAME.png and the box of everything that
+# is not the background ("WxH+X+Y"), but for weston's pointer, which stays in the top-left
+# corner (the X pointer never enters weston's window).
+look() {
+    import -window root -crop 1024x768+0+0 +repage "$work/$1.png"
+    convert "$work/$1.png" -fill '#204060' -draw 'rectangle 0,0 31,31' \
+        -bordercolor '#204060' -border 1 -trim -format '%wx%h%O' info: |
+        sed 's/+\(-\?[0-9]*\)+\(-\?[0-9]*\)$/ \1 \2/' | awk '{ print $1 "+" $2 - 1 "+" $3 - 1 }'
+}
+# Waits (400 looks) until the screen holds still with windows of SIZE standing alone on it;
+# sets AT_X and AT_Y to their top-left.
+shows() {
+    local box last=
+    for _ in $(seq 400); do
+        box=$(look "$2")
+        if [ "${box%%+*}" = "$1" ] && [ "$box" = "$last" ]; then
+            IFS=+ read -r _ AT_X AT_Y <<<"$box"
+            return 0
+        fi
+        last=$box
+        sleep 0.05
+    done
+    fail "the screen did not come to show $1 alone (last: $box)"
+}
+# Waits until the screen shows something other than the picture BEFORE, and holds it.
+changed() {
+    local last= now
+    for _ in $(seq 400); do
+        import -window root -crop 1024x768+0+0 +repage "$work/$2.png"
+        now=$(md5sum <"$work/$2.png")
+        [ "$now" != "$(md5sum <"$work/$1.png")" ] && [ "$now" = "$last" ] && return 0
+        last=$now
+        sleep 0.05
+    done
+    fail "the screen did not answer ($2)"
+}
+keys() { xdotool key --delay 80 "$@"; }
+
+env -u DISPLAY XDG_RUNTIME_DIR="$work/runtime" WAYLAND_DISPLAY=quobble XDG_CONFIG_HOME="$work/config" \
+    XDG_DATA_HOME="$work/data" "$game" >"$work/game.log" 2>&1 &
+pid=$!
+shows 300x400 start # the start window, alone
+echo "the start window shows at $AT_X,$AT_Y"
+keys Down Return # "Neues Spiel"
+changed start panel
+keys Return # its OK: Spieler 1 against three computer seats
+shows 521x429 game
+gx=$AT_X gy=$AT_Y
+echo "the game window shows at $gx,$gy"
+keys space # Würfeln
+changed game thrown
+keys question # the advice
+changed thrown tip
+# The tip: what the question changed outside the tray (the tray shows the hold marks).
+tray="221x85+$((gx + 284))+$((gy + 332))"
+for picture in thrown tip; do
+    convert "$work/$picture.png" -fill black -draw "rectangle $((gx + 284)),$((gy + 332)) $((gx + 504)),$((gy + 416))" \
+        "$work/$picture-masked.png"
+done
+tip=$(convert "$work/thrown-masked.png" "$work/tip-masked.png" -compose difference -composite \
+    -threshold 0 -trim -format '%w %h %X %Y' info:)
+read -r tw th tx ty <<<"${tip//+/}"
+echo "the advice tip stands at $tx,$ty, $tw x $th (tray $tray)"
+[ "$tw" -gt 20 ] && [ "$th" -gt 8 ] || fail "no advice tip on the screen"
+[ $((ty + th)) -le $((gy + 332)) ] || fail "the advice tip stands on the tray"
+[ "$tx" -ge "$gx" ] && [ $((tx + tw)) -le $((gx + 521)) ] && [ "$ty" -ge "$gy" ] ||
+    fail "the advice tip is not on the game window"
+[ $((tx + tw)) -ge $((gx + 284 + 221 - 3)) ] || fail "the advice tip does not end with the tray"
+keys Escape # "Spiel beenden?"
+changed tip question
+keys Return # Yes
+shows 300x400 back
+echo "the start window is back"
+keys Down Down Return # "Beenden"
+for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+kill -0 "$pid" 2>/dev/null && fail "the game did not end on \"Beenden\""
+status=0
+wait "$pid" || status=$?
+pid=
+[ "$status" -eq 0 ] || fail "the game ended with $status"
+grep -qE 'Sanitizer|runtime error' "$work/game.log" && fail "the sanitizers reported"
+if [ -n "$out" ]; then cp "$work"/{start,tip,question}.png "$out"/; fi
+echo "-- the game said:"
+cat "$work/game.log"
+
+# With an X server there as well (DISPLAY, as XWayland gives it), the game chooses X: its
+# window opens on Xvfb, not in weston.
+XDG_RUNTIME_DIR="$work/runtime" WAYLAND_DISPLAY=quobble XDG_CONFIG_HOME="$work/config" \
+    XDG_DATA_HOME="$work/data" "$game" >"$work/game.log" 2>&1 &
+pid=$!
+x_window Quobble 300x400 >/dev/null || fail "with DISPLAY set, the game did not open on X"
+kill "$pid"
+wait "$pid" 2>/dev/null || true
+pid=
+echo "with an X server there, the game chose X"
+echo "the game's session on Wayland ended cleanly"
