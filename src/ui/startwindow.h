@@ -37,7 +37,7 @@ public:
 
     // Opens the new-game panel with its defaults.
     void ShowNewGamePanel();
-    // Reads the table from the store and opens the high-score panel.
+    // Reads the table from the store and opens the high-score panel once it is read.
     void ShowHighscores();
     // The game window of the game that runs now, if any.
     TfrmGame* frmGame() const { return frmGame_; }
@@ -61,10 +61,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Runs one operation on the high-score store. A store error ends it there and is
-    // shown in the error box (parent may be null while the window is not yet shown);
-    // false then.
-    bool OnStore(QWidget* parent, const std::function<void()>& operation);
+    // Runs one operation on the high-score store, through the table's runner, and then
+    // `then` (if any) with whether it was done. A store error ends it there and is shown
+    // in the error box (parent may be null while the window is not yet shown).
+    void OnStore(QWidget* parent, std::function<void()> operation,
+                 std::function<void(bool done)> then);
     void FormCreate();
     void BuildNewGamePanel();
     void BuildHighscorePanel();
@@ -78,6 +79,9 @@ private:
     void ReturnFromGame();
     void HideNewGamePanel();
     void HideHighscorePanel();
+    // Fills the high-score panel from the table and opens it; after a failed load
+    // (`loaded` false) only an open panel is filled.
+    void ShowHighscorePanel(bool loaded);
 
     // --- The keys ---
     // The controls the keys move over, in reading order: the open panel's, else the menu's.
