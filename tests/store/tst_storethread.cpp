@@ -2,6 +2,7 @@
 #include "faultrig.h"
 #include "highscores.h"
 #include "memoryrecords.h"
+#include "secondcopy.h"
 #include "settingsstorage.h"
 #include "storageerror.h"
 #include "storethread.h"
@@ -18,51 +19,22 @@
 #include <memory>
 #include <mutex>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 namespace {
-
-// The table's lock as a second running copy of the game holds it: through an open file of
-// its own, so that this process's store meets it as it would meet another process.
-class SecondCopyLock {
-public:
-    explicit SecondCopyLock(const QByteArray& lockPath) {
-        QDir().mkpath(QFile::decodeName(lockPath.left(lockPath.lastIndexOf('/'))));
-        fd_ = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        held_ = fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
-    }
-    ~SecondCopyLock() { Release(); }
-    bool Held() const { return held_; }
-    void Release() {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = -1;
-        held_ = false;
-    }
-
-private:
-    int fd_ = -1;
-    bool held_ = false;
-};
 
 // A store that notes, from whatever thread it runs on, when it finds the lock held, on
 // which thread it takes the lock, and the values of every save.
-class WatchedStorage : public SettingsStorage {
+class WatchedStorage : public BusyCountingStorage {
 public:
-    using SettingsStorage::SettingsStorage;
-    std::atomic<int> Busy{0};
+    using BusyCountingStorage::BusyCountingStorage;
     std::atomic<int> LocksOnThisThread{0}; // LockTable calls on the thread that made it
     std::atomic<int> LocksElsewhere{0};
-    std::function<void()> OnBusy; // runs on the store's thread, when it finds the lock held
 
     std::unique_ptr<Lock> LockTable() override {
         ++(QThread::currentThread() == made_ ? LocksOnThisThread : LocksElsewhere);
-        return SettingsStorage::LockTable();
+        return BusyCountingStorage::LockTable();
     }
     void WriteValues(const Values& values) override {
-        SettingsStorage::WriteValues(values);
+        BusyCountingStorage::WriteValues(values);
         const std::lock_guard<std::mutex> hold(mutex_);
         saves_.push_back(values);
     }
@@ -77,13 +49,6 @@ public:
             saves << texts;
         }
         return saves;
-    }
-
-protected:
-    void LockBusy() override {
-        ++Busy;
-        if (OnBusy)
-            OnBusy();
     }
 
 private:
@@ -102,21 +67,6 @@ public:
             Loop->quit();
     }
 };
-
-// Runs the loop until it is quit; false when it is not within `limit` ms, which only
-// keeps a broken test from hanging.
-bool RunUntilQuit(QEventLoop& loop, int limit = 30000) {
-    bool timedOut = false;
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [&] {
-        timedOut = true;
-        loop.quit();
-    });
-    guard.start(limit);
-    loop.exec();
-    return !timedOut;
-}
 
 QStringList Table(const QStringList& best) {
     QStringList texts = best;
