@@ -10,6 +10,7 @@
 #include "settingsstorage.h"
 #include "startupprobe.h"
 #include "startwindow.h"
+#include "storethread.h"
 #include "windowsystem.h"
 
 #include <QApplication>
@@ -37,6 +38,10 @@ int Run(int argc, char* argv[], int& endedBy) {
     MessageBoxDialogs dialogs;
     SettingsStorage store(DefaultHighscoreStorePath());
     HighscoreTable highscores(store);
+    // The table's work waits for another copy of the game, and for the disk, on a thread
+    // of its own; it goes before the table and the game, which its work and `then`s use.
+    StoreThread storeThread;
+    highscores.SetRunner(&storeThread);
     Game game(random, pacer);
     game.SetHighscores(&highscores);
     RecordFolder records(DefaultRecordFolder());
@@ -45,10 +50,14 @@ int Run(int argc, char* argv[], int& endedBy) {
     TfrmStart frmStart(game, highscores, dialogs);
     frmStart.SetRecordShelf(&records);
     QObject::connect(&frmStart, &TfrmStart::endRequested, &app, [] { QCoreApplication::exit(0); });
-    // However the program ends (a logout or shutdown, a signal, "Beenden"), a game still
-    // in progress is kept as an abandoned record; every store is whole by then.
+    // However the program ends (a logout or shutdown, a signal, "Beenden"), the table's work
+    // that runs or waits is done first, so every store is whole and every result stored;
+    // then a game still in progress is kept as an abandoned record.
     EndSignals endSignals;
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, [&game] { game.Abandon(); });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [&storeThread, &game] {
+        storeThread.Finish();
+        game.Abandon();
+    });
     StartupProbe::Arm(&frmStart);
     frmStart.show();
     const int status = app.exec();

@@ -7,6 +7,9 @@
 #include <QStringList>
 #include <QtAlgorithms>
 
+#include <memory>
+#include <vector>
+
 static NullGameView noView;
 
 static bool IsSeat(int player) {
@@ -205,7 +208,9 @@ RecordedDecision Game::Decision(const TurnMove& move) const {
 }
 
 void Game::Abandon() {
-    KeepRecord(false);
+    // A game that was decided counts as finished even when the program ends before its
+    // end was shown (the store of its results still ran).
+    KeepRecord(state_.Round == RoundGameOver);
 }
 
 void Game::KeepRecord(bool finished) {
@@ -379,41 +384,65 @@ void Game::EndGame() {
     // The game is over: neither button may be offered under the winner message.
     view_->ShowTurnButtons(false);
     // The results are kept the moment the game is decided, before anything waits on the
-    // players: a logout or a kill while the winner message stands loses nothing.
-    StoreResults();
-    KeepRecord(true);
-    view_->AnnounceWinner(WinnerText());
-    view_->RepaintWindow();
-    pacer_.After(WinnerPauseMs, [this] { view_->ReturnToStartWindow(); });
+    // players: a logout or a kill while the winner message stands loses nothing. The store
+    // may have to wait for another copy of the game; the window stays alive meanwhile (it
+    // takes no input, the game being over), and the end goes on once the results are stored.
+    StoreResults([this] {
+        KeepRecord(true);
+        view_->AnnounceWinner(WinnerText());
+        view_->RepaintWindow();
+        pacer_.After(WinnerPauseMs, [this] { view_->ReturnToStartWindow(); });
+    });
 }
 
-void Game::StoreResults() {
-    if (!highscores_)
+void Game::StoreResults(std::function<void()> then) {
+    if (!highscores_) {
+        then();
         return;
-    // A table that cannot be stored must not strand the players on a finished game: the
-    // first failure stops the entries and is reported once, with every result that was
-    // not stored so the players can note it, and the game's end goes on.
-    QStringList unstored;
-    QString failure;
-    for (int p = 1; p <= SeatCount; ++p) {
-        if (!state_.Players[p].Human)
-            continue;
-        const int points = state_.Sheets[p][Cell::Points];
-        if (failure.isEmpty()) {
-            try {
-                highscores_->AddHighscore(points, state_.Players[p].Name);
-                continue;
-            } catch (const StorageError& error) {
-                failure = error.Message;
-            }
-        }
-        unstored << QStringLiteral("%1: %2 Punkte").arg(state_.Players[p].Name).arg(points);
     }
-    const QString notice = highscores_->TakeNotice();
-    if (!notice.isEmpty())
-        view_->ReportError(notice);
-    if (!failure.isEmpty())
-        view_->ReportError(failure +
-                           QStringLiteral("\n\nDiese Ergebnisse wurden nicht gespeichert:\n") +
-                           unstored.join(QLatin1Char('\n')));
+    // What the work needs is taken now: the work reads nothing of the game, only the table.
+    struct Entry {
+        QString name;
+        int points;
+    };
+    struct Outcome {
+        std::vector<Entry> entries;
+        QStringList unstored;
+        QString failure;
+        QString notice;
+    };
+    const auto outcome = std::make_shared<Outcome>();
+    for (int p = 1; p <= SeatCount; ++p)
+        if (state_.Players[p].Human)
+            outcome->entries.push_back({state_.Players[p].Name, state_.Sheets[p][Cell::Points]});
+    HighscoreSink* const sink = highscores_;
+    sink->Runner().Run(
+        [sink, outcome] {
+            // A table that cannot be stored must not strand the players on a finished game:
+            // the first failure stops the entries and is reported once, with every result
+            // that was not stored so the players can note it, and the game's end goes on.
+            for (const Entry& entry : outcome->entries) {
+                if (outcome->failure.isEmpty()) {
+                    try {
+                        sink->AddHighscore(entry.points, entry.name);
+                        continue;
+                    } catch (const StorageError& error) {
+                        outcome->failure = error.Message;
+                    }
+                }
+                outcome->unstored
+                    << QStringLiteral("%1: %2 Punkte").arg(entry.name).arg(entry.points);
+            }
+            outcome->notice = sink->TakeNotice();
+        },
+        [this, outcome, then = std::move(then)] {
+            if (!outcome->notice.isEmpty())
+                view_->ReportError(outcome->notice);
+            if (!outcome->failure.isEmpty())
+                view_->ReportError(
+                    outcome->failure +
+                    QStringLiteral("\n\nDiese Ergebnisse wurden nicht gespeichert:\n") +
+                    outcome->unstored.join(QLatin1Char('\n')));
+            then();
+        });
 }

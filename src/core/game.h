@@ -128,8 +128,9 @@ public:
     // Passes the turn to the next seat (and round), skips seats with nothing left to write
     // in round 14, arms the computer for a computer seat, and ends the game after round 14.
     void NextPlayer();
-    // The players give the game up: its record is kept as abandoned. The hand-back to the
-    // start window is the window's.
+    // The players give the game up, or the program ends: its record is kept as abandoned
+    // (as finished once the game was decided). The hand-back to the start window is the
+    // window's.
     void Abandon();
     // The seat with the most points; ties go to the lower seat.
     int WinnerIndex() const;
@@ -144,9 +145,10 @@ private:
     void ComputerThrows();
     void ComputerDecides();
     void EndGame();
-    // Enters every person's points into the high-score table; a failure is reported with
-    // the results that were not stored.
-    void StoreResults();
+    // Enters every person's points into the high-score table, through the table's runner,
+    // and goes on with `then` once they are stored; a failure is reported first, with the
+    // results that were not stored.
+    void StoreResults(std::function<void()> then);
     // The current seat's situation and move, for the record once the move is applied.
     RecordedDecision Decision(const TurnMove& move) const;
     // The write a computer seat makes when the game does not allow its move.

@@ -28,6 +28,13 @@ class HighscoreTable : public HighscoreSink {
 public:
     explicit HighscoreTable(HighscoreStorage& storage);
 
+    // Where the table's callers run their work on it (its loads, entries, clears): one
+    // that keeps the window alive while the store waits for another copy of the game.
+    // Null: at once, on the caller's thread. The table itself runs nothing there; whoever
+    // calls it from a window hands the call to this runner and reads the results in `then`.
+    void SetRunner(StoreRunner* runner) { runner_ = runner; }
+    StoreRunner& Runner() override { return runner_ ? *runner_ : StoreAtOnce::Shared(); }
+
     // Reads the ten stored texts into the working list and renews HScore. A table with a
     // malformed value (not text, or a non-empty text whose fourth character is not a comma
     // or whose first three characters are not digits) is reset to ten default entries; missing
@@ -101,6 +108,7 @@ private:
     static void InsertSorted(QStringList& list, const QString& text, const QCollator& collator);
 
     HighscoreStorage& storage_;
+    StoreRunner* runner_ = nullptr;
     QCollator collator_;
     QStringList entries_;
     QString notice_;

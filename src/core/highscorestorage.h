@@ -49,7 +49,8 @@ public:
     // where the copy lies for the players' eyes; empty when there is nothing to keep.
     // @throws StorageError when the copy cannot be made.
     virtual QString KeepDamagedCopy() = 0;
-    // Waits until no other copy of the game holds the table's lock, then holds it.
+    // Waits until no other copy of the game holds the table's lock, then holds it. The wait
+    // may last seconds: a window hands its work on the table to a StoreRunner.
     // @throws StorageError when the lock cannot be had in reasonable time.
     virtual std::unique_ptr<Lock> LockTable() = 0;
 };

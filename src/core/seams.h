@@ -62,10 +62,41 @@ public:
     virtual void After(int milliseconds, std::function<void()> next) = 0;
 };
 
+// Where the work on the high-score table runs. A store may wait seconds for another running
+// copy of the game to let go of the table, and the window must stay alive meanwhile: the work
+// runs away from the caller's thread, and the caller goes on with `then` on its own thread
+// once the work is done. Work runs one piece at a time in the order it was handed over, and
+// each `then` has run before the next piece of work begins, so that a `then` may read what
+// its work left in the table. The work must not throw.
+class StoreRunner {
+public:
+    virtual ~StoreRunner() = default;
+    virtual void Run(std::function<void()> work, std::function<void()> then) = 0;
+};
+
+// A runner without a thread: the work and then its `then`, at once, on the caller's thread
+// (the tests, the simulations, a table no window waits on).
+class StoreAtOnce final : public StoreRunner {
+public:
+    void Run(std::function<void()> work, std::function<void()> then) override {
+        work();
+        if (then)
+            then();
+    }
+    // The one every table uses unless it is given another.
+    static StoreAtOnce& Shared() {
+        static StoreAtOnce runner;
+        return runner;
+    }
+};
+
 // Where the results of human players go at the end of a game.
 class HighscoreSink {
 public:
     virtual ~HighscoreSink() = default;
+    // Where AddHighscore and TakeNotice are called: the game hands its whole entry of
+    // results to this runner as one piece of work.
+    virtual StoreRunner& Runner() { return StoreAtOnce::Shared(); }
     // Enters one result into the table and stores it.
     // @throws StorageError when the table cannot be stored.
     virtual void AddHighscore(int score, const QString& name) = 0;

@@ -8,14 +8,17 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSettings>
-#include <QThread>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <ctime>
+#include <mutex>
 #include <tuple>
 #include <vector>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -66,6 +69,86 @@ bool NothingToLose(const QByteArray& content) {
         return kept;
     };
     return lines(Ini::WithSection(content, KeyGroup, nullptr)) == lines(content);
+}
+
+// An exclusive lock on fd if it is free now: 0, or the errno of the attempt (EWOULDBLOCK
+// while another open file holds it).
+int TryLock(int fd) {
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        if (errno != EINTR)
+            return errno;
+    return 0;
+}
+
+// The signal that ends a lock wait whose time has run out. A timer of the waiting thread
+// sends it to that thread alone; its handler does nothing and is installed without
+// SA_RESTART, so the blocked flock returns with EINTR.
+int WakeSignal() {
+    return SIGRTMIN + 3;
+}
+
+extern "C" void IgnoreWake(int) {}
+
+void InstallWakeHandler() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction action = {};
+        action.sa_handler = IgnoreWake;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = 0;
+        ::sigaction(WakeSignal(), &action, nullptr);
+    });
+}
+
+// Waits in flock, without polling, until the lock on fd is had or `milliseconds` have
+// passed: 0 when it is held, EWOULDBLOCK when the time ran out, else the errno of flock.
+// The system wakes the wait when the lock is let go; a timer of this thread wakes it when
+// the time is up, and keeps ringing every millisecond after, in case its first ring came
+// just before the wait began.
+int LockWithin(int fd, int milliseconds) {
+    const QDeadlineTimer deadline(std::max(milliseconds, 0));
+    if (deadline.hasExpired())
+        return TryLock(fd) == 0 ? 0 : EWOULDBLOCK;
+    InstallWakeHandler();
+    sigset_t wake, before;
+    sigemptyset(&wake);
+    sigaddset(&wake, WakeSignal());
+    ::pthread_sigmask(SIG_UNBLOCK, &wake, &before);
+
+    struct sigevent event = {};
+    event.sigev_notify = SIGEV_THREAD_ID;
+    event.sigev_signo = WakeSignal();
+    event._sigev_un._tid = ::gettid();
+    timer_t timer{};
+    if (::timer_create(CLOCK_MONOTONIC, &event, &timer) != 0) {
+        const int error = errno;
+        ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        return error;
+    }
+    const qint64 left = std::max<qint64>(deadline.remainingTimeNSecs(), 1);
+    struct itimerspec ring = {};
+    ring.it_value.tv_sec = time_t(left / 1'000'000'000);
+    ring.it_value.tv_nsec = long(left % 1'000'000'000);
+    ring.it_interval.tv_nsec = 1'000'000;
+    ::timer_settime(timer, 0, &ring, nullptr);
+
+    int result = 0;
+    while (::flock(fd, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            result = errno;
+            break;
+        }
+        // Woken by the timer or by another signal: only the time decides.
+        if (deadline.hasExpired()) {
+            result = TryLock(fd) == 0 ? 0 : EWOULDBLOCK;
+            break;
+        }
+    }
+    // A ring already sent is taken at the latest as timer_delete returns, outside any wait:
+    // it interrupts nothing that follows.
+    ::timer_delete(timer);
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    return result;
 }
 
 } // namespace
@@ -339,27 +422,20 @@ std::unique_ptr<HighscoreStorage::Lock> SettingsStorage::LockTable() {
     }
     // The lock belongs to an open file, so the system frees it when its holder dies:
     // only a live copy can keep the next one waiting.
-    const QDeadlineTimer deadline(lockWaitMs_);
-    bool told = false;
-    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int error = errno;
-        if (error == EINTR)
-            continue;
-        if (error != EWOULDBLOCK) {
-            ::close(fd);
-            FailWrite(QStringLiteral("die Sperrdatei %1 lässt sich nicht sperren (%2)")
-                          .arg(ShownPath(lockPath_), SystemReason(error)));
-        }
-        if (!told) {
-            told = true;
-            LockBusy();
-        }
-        if (deadline.hasExpired()) {
-            ::close(fd);
-            FailWrite(QStringLiteral("eine andere laufende Kopie des Spiels hält %1 gesperrt")
-                          .arg(ShownPath(lockPath_)));
-        }
-        QThread::msleep(2);
+    int error = TryLock(fd);
+    if (error == EWOULDBLOCK) {
+        LockBusy();
+        error = LockWithin(fd, lockWaitMs_);
+    }
+    if (error == EWOULDBLOCK) {
+        ::close(fd);
+        FailWrite(QStringLiteral("eine andere laufende Kopie des Spiels hält %1 gesperrt")
+                      .arg(ShownPath(lockPath_)));
+    }
+    if (error != 0) {
+        ::close(fd);
+        FailWrite(QStringLiteral("die Sperrdatei %1 lässt sich nicht sperren (%2)")
+                      .arg(ShownPath(lockPath_), SystemReason(error)));
     }
     auto lock = std::make_unique<FileLock>(fd);
     RemoveLeftovers();

@@ -40,11 +40,15 @@ public:
     QString KeepDamagedCopy() override;
     // Holds an advisory lock on the lock file. The system lets go of it when its holder
     // dies, so a lock of a killed copy is free at once; leftovers of killed saves and a stray
-    // ".rmlock" are removed once the lock is held.
+    // ".rmlock" are removed once the lock is held. A lock held by a live copy is waited for
+    // in the system, without polling, by the calling thread, which should not be the
+    // window's (see StoreThread). The time limit is a timer of that thread whose real-time
+    // signal (SIGRTMIN + 3, with a handler that does nothing, installed for the whole
+    // process on the first wait) ends the wait.
     std::unique_ptr<Lock> LockTable() override;
 
     // How long LockTable waits for a live copy that holds the lock (a save holds it for
-    // milliseconds).
+    // milliseconds). Set it before the store is used from another thread.
     void SetLockWait(int milliseconds) { lockWaitMs_ = milliseconds; }
     static constexpr int DefaultLockWaitMs = 10000;
     // How many copies of damaged tables are kept beside the table.

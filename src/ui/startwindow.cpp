@@ -31,6 +31,9 @@
 
 #include <utility>
 
+#include <memory>
+#include <optional>
+
 namespace {
 
 constexpr QRect PanelGeometry{20, 72, 261, 297};
@@ -235,22 +238,29 @@ void TfrmStart::FormCreate() {
     setFixedSize(Layout::StartWindowSize);
     CenterForm(this);
     // The window opens all the same; the table is read again when it is shown.
-    OnStore([this] { highscores_.LoadHighscores(); });
+    OnStore([this] { highscores_.LoadHighscores(); }, nullptr);
 }
 
-bool TfrmStart::OnStore(const std::function<void()>& operation) {
-    bool done = true;
-    try {
-        operation();
-    } catch (const StorageError& error) {
-        Tell(error.Message);
-        done = false;
-    }
-    // A damaged table that was kept and repaired on the way is told once.
-    const QString notice = highscores_.TakeNotice();
-    if (done && !notice.isEmpty())
-        Tell(notice);
-    return done;
+void TfrmStart::OnStore(std::function<void()> operation, std::function<void(bool done)> then) {
+    const auto failure = std::make_shared<std::optional<QString>>();
+    highscores_.Runner().Run(
+        [operation = std::move(operation), failure] {
+            try {
+                operation();
+            } catch (const StorageError& error) {
+                *failure = error.Message;
+            }
+        },
+        [this, failure, then = std::move(then)] {
+            if (*failure)
+                Tell(**failure);
+            // A damaged table that was kept and repaired on the way is told once.
+            const QString notice = highscores_.TakeNotice();
+            if (!*failure && !notice.isEmpty())
+                Tell(notice);
+            if (then)
+                then(!*failure);
+        });
 }
 
 void TfrmStart::Tell(const QString& message) {
@@ -380,10 +390,15 @@ void TfrmStart::ShowReview() {
 }
 
 void TfrmStart::ShowHighscores() {
+    OnStore([this] { highscores_.LoadHighscores(); },
+            [this](bool done) { ShowHighscorePanel(done); });
+}
+
+void TfrmStart::ShowHighscorePanel(bool loaded) {
     // A store that cannot be read leaves the panel as it was, and closed when it was. An open
     // panel shows what the table holds all the same: after a clear whose defaults could not
     // be stored, the cleared rows.
-    if (!OnStore([this] { highscores_.LoadHighscores(); }) && !pnlHighscore->isVisible())
+    if (!loaded && !pnlHighscore->isVisible())
         return;
     // Every row shows what the table holds now; an empty entry an empty row. A name too
     // wide for the room its points leave in the row is cut with an ellipsis, between
@@ -413,8 +428,11 @@ void TfrmStart::ShowHighscores() {
 
 void TfrmStart::SpeedButton2MouseUp() {
     // A failed clear comes before the reload: the panel keeps what it showed.
-    if (OnStore([this] { highscores_.ClearHighscores(); }))
-        ShowHighscores();
+    OnStore([this] { highscores_.ClearHighscores(); },
+            [this](bool done) {
+                if (done)
+                    ShowHighscores();
+            });
 }
 
 void TfrmStart::closeEvent(QCloseEvent* event) {

@@ -38,7 +38,7 @@ public:
 
     // Opens the new-game panel with its defaults.
     void ShowNewGamePanel();
-    // Reads the table from the store and opens the high-score panel.
+    // Reads the table from the store and opens the high-score panel once it is read.
     void ShowHighscores();
     // The game window of the game that runs now, if any.
     TfrmGame* frmGame() const { return frmGame_; }
@@ -63,9 +63,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Runs one operation on the high-score store. A store error ends it there and is
-    // shown in the error box; false then.
-    bool OnStore(const std::function<void()>& operation);
+    // Runs one operation on the high-score store, through the table's runner, and then
+    // `then` (if any) with whether it was done. A store error ends it there and is shown
+    // in the error box.
+    void OnStore(std::function<void()> operation, std::function<void(bool done)> then);
     // Shows a store's message in the error box over this window; one that comes while the
     // window is not on the screen (as it is made) waits until it is shown.
     void Tell(const QString& message);
@@ -82,6 +83,9 @@ private:
     void ReturnFromGame();
     void HideNewGamePanel();
     void HideHighscorePanel();
+    // Fills the high-score panel from the table and opens it; after a failed load
+    // (`loaded` false) only an open panel is filled.
+    void ShowHighscorePanel(bool loaded);
 
     // --- The keys ---
     // The controls the keys move over, in reading order: the open panel's, else the menu's.

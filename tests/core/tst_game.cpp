@@ -411,6 +411,69 @@ private slots:
         QVERIFY(records.Kept.front().Finished);
     }
 
+    // Seats "HCHC" at the last turn of a game whose last seat has nothing left: the next
+    // NextPlayer ends it, seat 1 with 180 points, seat 3 with 240.
+    void DecidedGame(Game& game, MemoryRecords& records) {
+        SeatUp(game, "HCHC");
+        game.SetRecordSink(&records);
+        game.NewGame();
+        const int points[] = {0, 180, 120, 240, 100};
+        for (int p = 1; p <= SeatCount; ++p) {
+            LeaveOpen(Edit(game)->Sheets[p], {});
+            Edit(game)->Sheets[p].Category(Category::Chance) = points[p];
+            game.CalcTotals(p);
+        }
+        Edit(game)->CurrPlayer = 4;
+        Edit(game)->Round = 14;
+        view.Log.clear();
+        highscores.Log = records.Log = pacer.Log = &view.Log;
+    }
+
+    // A store that waits (for another copy of the game) holds the end where it is: the
+    // results are handed over as one piece of work, and the record, the winner and the
+    // hand-back all wait for it; then the end goes on in its order.
+    void endWaitsForTheStore() {
+        Game game(random, pacer);
+        MemoryRecords records;
+        HoldingRunner runner;
+        highscores.RunOn = &runner;
+        DecidedGame(game, records);
+        game.NextPlayer();
+        QCOMPARE(game.Round(), RoundGameOver);
+        QCOMPARE(runner.Waiting(), 1);
+        QCOMPARE(view.Log, QStringList({"disarm computer", "buttons hidden"}));
+        QVERIFY(!view.ButtonsVisible);
+
+        runner.Continue();
+        QCOMPARE(runner.Waiting(), 0);
+        QCOMPARE(view.Log, QStringList({"disarm computer", "buttons hidden", "store 180,Spieler 1",
+                                        "store 240,Spieler 3", "record kept",
+                                        "winner Spieler 3 hat mit 240 Punkten das Spiel gewonnen.",
+                                        "repaint window", "pause 2000", "return to start"}));
+        QCOMPARE(records.Kept.size(), std::size_t(1));
+        QVERIFY(records.Kept.front().Finished);
+    }
+
+    // The program ends while the store waits: the work is done without its continuation
+    // (no winner message holds up a logout), and the record of the decided game is kept as
+    // finished, after the results.
+    void programEndDuringTheStoreKeepsTheGameFinished() {
+        Game game(random, pacer);
+        MemoryRecords records;
+        HoldingRunner runner;
+        highscores.RunOn = &runner;
+        DecidedGame(game, records);
+        game.NextPlayer();
+        QCOMPARE(runner.Waiting(), 1);
+
+        runner.FinishWork();
+        game.Abandon();
+        QCOMPARE(view.Log, QStringList({"disarm computer", "buttons hidden", "store 180,Spieler 1",
+                                        "store 240,Spieler 3", "record kept"}));
+        QCOMPARE(records.Kept.size(), std::size_t(1));
+        QVERIFY(records.Kept.front().Finished);
+    }
+
     void winnerIndex_data() {
         QTest::addColumn<QList<int>>("points");
         QTest::addColumn<int>("winner");

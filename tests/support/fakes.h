@@ -147,12 +147,49 @@ private:
     std::function<void()> held_;
 };
 
+// Keeps each piece of work handed to it, with its `then`, until the test lets it run: a
+// store that waits for another copy of the game while the window goes on.
+class HoldingRunner : public StoreRunner {
+public:
+    void Run(std::function<void()> work, std::function<void()> then) override {
+        held_.push_back({std::move(work), std::move(then)});
+    }
+    int Waiting() const { return int(held_.size()); }
+    // The first held work is done, then its `then` runs.
+    void Continue() {
+        Q_ASSERT(!held_.empty());
+        Held job = std::move(held_.front());
+        held_.pop_front();
+        job.work();
+        if (job.then)
+            job.then();
+    }
+    // Every held work is done and its `then` dropped, as when the program ends.
+    void FinishWork() {
+        while (!held_.empty()) {
+            Held job = std::move(held_.front());
+            held_.pop_front();
+            job.work();
+        }
+    }
+
+private:
+    struct Held {
+        std::function<void()> work;
+        std::function<void()> then;
+    };
+    std::deque<Held> held_;
+};
+
 class RecordingHighscores : public HighscoreSink {
 public:
     QStringList Entries;  // "score,name" in the order they came
     int FailFromCall = 0; // 1-based call that starts failing; 0 never fails
     int Calls = 0;
-    QStringList* Log = nullptr; // when set, each entry is also written there as "store <entry>"
+    QStringList* Log = nullptr;   // when set, each entry is also written there as "store <entry>"
+    StoreRunner* RunOn = nullptr; // where the game's work on the table runs; null: at once
+
+    StoreRunner& Runner() override { return RunOn ? *RunOn : HighscoreSink::Runner(); }
 
     void AddHighscore(int score, const QString& name) override {
         ++Calls;
