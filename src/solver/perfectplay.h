@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <stdexcept>
@@ -30,7 +31,7 @@ struct TableFault {
         OtherRules,
         Damaged,     // its checksum does not match
         CannotRead,  // a read or fstat failed (SystemCode says why)
-        Changed,     // the file is no longer the one that was checked (size, times, inode)
+        Changed,     // the file differs from the one that was checked (size, times, inode)
         Implausible, // a value outside what its situation allows
         Other,       // anything else, such as memory that ran out
     };
@@ -65,8 +66,11 @@ public:
     // 100 extra for each further five of a kind after a 50, which also serves as a joker.
     enum class Rules { Quobble, Standard };
     static std::unique_ptr<const PerfectPlay> Build(Rules rules = Rules::Quobble);
-    // The same on `threads` threads (1: only the calling thread).
-    static std::unique_ptr<const PerfectPlay> Build(Rules rules, int threads);
+    // The same on `threads` threads (1: only the calling thread). Once `stop` turns true the
+    // computation ends within a few turn starts and returns null (a program that ends does
+    // not wait for a table nobody will read).
+    static std::unique_ptr<const PerfectPlay> Build(Rules rules, int threads,
+                                                    const std::atomic<bool>* stop = nullptr);
 
     // Expected final points of a new seat (round 1, empty sheet) under perfect play.
     double NewSeatValue() const;
@@ -100,7 +104,7 @@ public:
     // Whether the values are read from a file (Load) rather than held in memory.
     bool Stored() const { return stored_ != nullptr; }
     // Thrown by Moves and NewSeatValue of a stored table rather than give an answer that
-    // may be wrong: when its file is no longer the one that was checked (written over in
+    // may be wrong: when its file differs from the one that was checked (written over in
     // place, cut short: its size, modification or change time or inode differ from the
     // check's, looked at with one fstat a request), when a read of it fails, or when a value
     // read lies outside what its situation allows (below 0 or above the most its open
