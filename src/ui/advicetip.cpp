@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QStringList>
+#include <QTimer>
 #include <QToolTip>
 #include <QWidget>
 
@@ -20,12 +21,23 @@ AdviceTip::AdviceTip(const Game& game, AdviceSource& source, QWidget* window)
     , source_(&source)
     , window_(window) {
     setObjectName(QStringLiteral("adviceTip"));
-    follow_.setInterval(200);
-    connect(&follow_, &QTimer::timeout, this, &AdviceTip::Follow);
+    ready_ = connect(source_, &AdviceSource::ready, this, &AdviceTip::Follow);
     window->installEventFilter(this);
 }
 
+void AdviceTip::SetSource(AdviceSource& source) {
+    disconnect(ready_);
+    source_ = &source;
+    ready_ = connect(source_, &AdviceSource::ready, this, &AdviceTip::Follow);
+}
+
 bool AdviceTip::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == followed_ && (event->type() == QEvent::Hide || event->type() == QEvent::Paint)) {
+        // Once the event is through: a hidden tooltip reads as gone, a repainted one with the
+        // text it shows.
+        QMetaObject::invokeMethod(this, &AdviceTip::Follow, Qt::QueuedConnection);
+        return false;
+    }
     if (watched == window_ && event->type() == QEvent::ContextMenu) {
         const QPoint at = static_cast<QContextMenuEvent*>(event)->globalPos();
         // Here the request comes with the press, and a tooltip closes on any mouse release:
@@ -218,7 +230,11 @@ void AdviceTip::Show(QPoint globalPos) {
     ShowPlaced(globalPos);
     window_->setAccessibleDescription(shown_);
     Mark(hold, release);
-    follow_.start();
+    followed_ = TipLabel();
+    if (followed_)
+        followed_->installEventFilter(this);
+    else
+        Follow(); // no tooltip came up: nothing stays marked or described
 }
 
 void AdviceTip::Follow() {
@@ -232,7 +248,6 @@ void AdviceTip::Follow() {
     }
     if (up)
         return;
-    follow_.stop();
     Mark(0, 0);
     if (window_->accessibleDescription() == shown_)
         window_->setAccessibleDescription(QString());

@@ -1,9 +1,10 @@
 #pragma once
 
+#include <QMetaObject>
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
-#include <QTimer>
 
 #include <array>
 
@@ -28,7 +29,7 @@ public:
     // reaches the window, since none of them has a menu of its own).
     AdviceTip(const Game& game, AdviceSource& source, QWidget* window);
 
-    void SetSource(AdviceSource& source) { source_ = &source; }
+    void SetSource(AdviceSource& source);
     // The best move at that place of the screen, as a right click there shows it (the key
     // "?" asks so).
     void ShowAt(QPoint globalPos) { Show(globalPos); }
@@ -36,6 +37,7 @@ public:
     QString Shown() const { return shown_; }
     // Clears the accessible description and the marks once the tooltip is gone or shows
     // something else; puts the answer in place of "wird berechnet …" once it is ready.
+    // Runs when the source's computation is over and when the tooltip hides or repaints.
     void Follow();
     // The marks on the tray: bit k set when die k is marked to hold, or to release.
     unsigned MarkedToHold() const { return markedHold_; }
@@ -66,5 +68,6 @@ private:
     unsigned markedRelease_ = 0;
     std::array<QWidget*, 6> marks_{}; // [1..5], made on first use
     bool waitingForRelease_ = false;
-    QTimer follow_;
+    QPointer<QWidget> followed_; // the tooltip that shows shown_, watched for its end
+    QMetaObject::Connection ready_;
 };

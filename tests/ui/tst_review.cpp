@@ -54,7 +54,7 @@ class tst_Review : public QObject {
 
         explicit Start(std::shared_ptr<const PerfectPlay> play, AdviceSource::Loader load = {}) {
             source = std::make_unique<AdviceSource>(
-                [this, play] {
+                [this, play](const std::atomic<bool>&) {
                     finished.wait();
                     return std::make_unique<const Adviser>(
                         [play](const SeatSituation& situation) { return play->Moves(situation); },
