@@ -21,9 +21,11 @@ bool KeepsEverything(const PerfectMove& move) {
 
 } // namespace
 
-std::unique_ptr<const Adviser> Adviser::Build(int threads) {
+std::unique_ptr<const Adviser> Adviser::Build(int threads, const std::atomic<bool>* stop) {
     std::shared_ptr<const PerfectPlay> table =
-        PerfectPlay::Build(PerfectPlay::Rules::Quobble, threads);
+        PerfectPlay::Build(PerfectPlay::Rules::Quobble, threads, stop);
+    if (!table)
+        return nullptr;
     const std::size_t bytes = table->MemoryBytes();
     return std::make_unique<const Adviser>(
         [table](const SeatSituation& situation) { return table->Moves(situation); }, bytes);

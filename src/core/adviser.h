@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -31,8 +32,9 @@ public:
         , memoryBytes_(memoryBytes) {}
 
     // Computes the whole table of perfect play for our rules on `threads` threads (a second
-    // or two on one core).
-    static std::unique_ptr<const Adviser> Build(int threads);
+    // or two on one core). Null when `stop` turned true while it computed.
+    static std::unique_ptr<const Adviser> Build(int threads,
+                                                const std::atomic<bool>* stop = nullptr);
 
     // Whether there is advice to give: a person has the turn in rounds 1 to 14, and the
     // sheet and dice are ones a game can reach (a seat cannot have written more categories

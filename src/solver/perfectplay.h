@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <stdexcept>
@@ -65,8 +66,11 @@ public:
     // 100 extra for each further five of a kind after a 50, which also serves as a joker.
     enum class Rules { Quobble, Standard };
     static std::unique_ptr<const PerfectPlay> Build(Rules rules = Rules::Quobble);
-    // The same on `threads` threads (1: only the calling thread).
-    static std::unique_ptr<const PerfectPlay> Build(Rules rules, int threads);
+    // The same on `threads` threads (1: only the calling thread). Once `stop` turns true the
+    // computation ends within a few turn starts and returns null (a program that ends does
+    // not wait for a table nobody will read).
+    static std::unique_ptr<const PerfectPlay> Build(Rules rules, int threads,
+                                                    const std::atomic<bool>* stop = nullptr);
 
     // Expected final points of a new seat (round 1, empty sheet) under perfect play.
     double NewSeatValue() const;

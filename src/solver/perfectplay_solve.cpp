@@ -280,7 +280,9 @@ std::size_t PerfectPlay::LayOutValues() {
     return size;
 }
 
-std::unique_ptr<const PerfectPlay> PerfectPlay::Build(Rules rules, int threads) {
+std::unique_ptr<const PerfectPlay> PerfectPlay::Build(Rules rules, int threads,
+                                                      const std::atomic<bool>* stop) {
+    const auto stopped = [stop] { return stop && stop->load(std::memory_order_relaxed); };
     const Tables& t = TheTables();
     std::unique_ptr<PerfectPlay> play(new PerfectPlay());
     play->rules_ = rules;
@@ -302,7 +304,7 @@ std::unique_ptr<const PerfectPlay> PerfectPlay::Build(Rules rules, int threads) 
         });
         std::atomic<std::size_t> next{0};
         const auto part = [&](int k) {
-            for (std::size_t i = next++; i < groups.size(); i = next++) {
+            for (std::size_t i = next++; i < groups.size() && !stopped(); i = next++) {
                 const Group& g = groups[i];
                 float* out = play->computed_.data() + play->base_[g.Open] +
                              Solver::SlotOf(g, g.Open) * t.LanesOf[g.Open];
@@ -315,6 +317,8 @@ std::unique_ptr<const PerfectPlay> PerfectPlay::Build(Rules rules, int threads) 
         part(0);
         for (std::thread& helper : helpers)
             helper.join();
+        if (stopped())
+            return nullptr; // a level left unfinished: the table would be wrong
     }
     return play;
 }

@@ -3,17 +3,49 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QtConcurrent>
 
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <thread>
+
+AdviceSource::AdviceSource(Builder build, Loader load, QObject* parent)
+    : QObject(parent)
+    , build_(std::move(build))
+    , load_(std::move(load)) {
+    pool_.setMaxThreadCount(1);
+    connect(&watcher_, &QFutureWatcherBase::finished, this, [this] {
+        Take();
+        emit ready();
+    });
+}
 
 AdviceSource::~AdviceSource() {
+    Stop();
     Wait();
 }
 
+void AdviceSource::Stop() {
+    stop_.store(true, std::memory_order_relaxed);
+}
+
+bool AdviceSource::Take() {
+    if (taken_)
+        return true;
+    if (!computing_ || !computation_.isFinished())
+        return false;
+    adviser_ = computation_.result();
+    taken_ = true;
+    return true;
+}
+
+bool AdviceSource::Failed() {
+    return Take() && !adviser_;
+}
+
 const Adviser* AdviceSource::Request() {
-    if (ready_.load(std::memory_order_acquire))
+    if (Take() && adviser_)
         return adviser_.get();
     if (!started_) {
         started_ = true;
@@ -87,23 +119,19 @@ void AdviceSource::Compute() {
                      fault.Text.c_str());
         std::fflush(stderr);
     }
-    thread_ = std::thread([this] {
-        // Nothing may escape the thread: a failure only means there is no advice.
+    computation_ = QtConcurrent::run(&pool_, [build = build_, &stop = stop_]() -> Result {
+        // Nothing may escape the worker: a failure only means there is no advice.
         try {
-            adviser_ = build_();
+            return build(stop);
         } catch (const std::exception&) {
-            adviser_.reset();
+            return nullptr;
         }
-        if (adviser_)
-            ready_.store(true, std::memory_order_release);
-        else
-            failed_.store(true, std::memory_order_release);
     });
+    watcher_.setFuture(computation_);
 }
 
 void AdviceSource::Wait() {
-    if (thread_.joinable())
-        thread_.join();
+    computation_.waitForFinished();
 }
 
 QString AdviceSource::StoredTablePath() {
@@ -122,9 +150,15 @@ std::unique_ptr<const Adviser> AdviceSource::Load(const QString& path, TableFaul
 }
 
 AdviceSource& AdviceSource::Shared() {
-    // Without a stored table the computation takes every core there is.
-    static AdviceSource source(
-        [] { return Adviser::Build(int(std::max(1u, std::thread::hardware_concurrency()))); },
-        [](TableFault& fault) { return Load(StoredTablePath(), fault); });
-    return source;
+    Q_ASSERT(QCoreApplication::instance());
+    // Without a stored table the computation takes every core there is. The source goes
+    // with the application, which stops its computation: the program's end waits for no
+    // table.
+    static AdviceSource* source = new AdviceSource(
+        [](const std::atomic<bool>& stop) {
+            return Adviser::Build(int(std::max(1u, std::thread::hardware_concurrency())), &stop);
+        },
+        [](TableFault& fault) { return Load(StoredTablePath(), fault); },
+        QCoreApplication::instance());
+    return *source;
 }

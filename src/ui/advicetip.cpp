@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QStringList>
+#include <QTimer>
 #include <QToolTip>
 #include <QWidget>
 #include <QWindow>
@@ -24,9 +25,14 @@ AdviceTip::AdviceTip(const Game& game, AdviceSource& source, QWidget* window)
     , window_(window)
     , windowPlacesKnown_(WindowSystem::KnowsWindowPlaces(QGuiApplication::platformName())) {
     setObjectName(QStringLiteral("adviceTip"));
-    follow_.setInterval(200);
-    connect(&follow_, &QTimer::timeout, this, &AdviceTip::Follow);
+    ready_ = connect(source_, &AdviceSource::ready, this, &AdviceTip::Follow);
     window->installEventFilter(this);
+}
+
+void AdviceTip::SetSource(AdviceSource& source) {
+    disconnect(ready_);
+    source_ = &source;
+    ready_ = connect(source_, &AdviceSource::ready, this, &AdviceTip::Follow);
 }
 
 bool AdviceTip::eventFilter(QObject* watched, QEvent* event) {
@@ -34,6 +40,12 @@ bool AdviceTip::eventFilter(QObject* watched, QEvent* event) {
     if (placing_ && event->type() == QEvent::Show && watched->isWidgetType() &&
         watched->objectName() == QLatin1String("qtooltip_label")) {
         Place(static_cast<QWidget*>(watched));
+        return false;
+    }
+    if (watched == followed_ && (event->type() == QEvent::Hide || event->type() == QEvent::Paint)) {
+        // Once the event is through: a hidden tooltip reads as gone, a repainted one with the
+        // text it shows.
+        QMetaObject::invokeMethod(this, &AdviceTip::Follow, Qt::QueuedConnection);
         return false;
     }
     if (watched == window_ && event->type() == QEvent::ContextMenu) {
@@ -264,7 +276,11 @@ void AdviceTip::Show(QPoint globalPos) {
     ShowPlaced(globalPos);
     window_->setAccessibleDescription(shown_);
     Mark(hold, release);
-    follow_.start();
+    followed_ = TipLabel();
+    if (followed_)
+        followed_->installEventFilter(this);
+    else
+        Follow(); // no tooltip came up: nothing stays marked or described
 }
 
 void AdviceTip::Follow() {
@@ -278,7 +294,6 @@ void AdviceTip::Follow() {
     }
     if (up)
         return;
-    follow_.stop();
     Mark(0, 0);
     if (window_->accessibleDescription() == shown_)
         window_->setAccessibleDescription(QString());

@@ -1,11 +1,12 @@
 #pragma once
 
+#include <QMetaObject>
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <QString>
-#include <QTimer>
 
 #include <array>
 #include <optional>
@@ -42,7 +43,7 @@ public:
     // reaches the window, since none of them has a menu of its own).
     AdviceTip(const Game& game, AdviceSource& source, QWidget* window);
 
-    void SetSource(AdviceSource& source) { source_ = &source; }
+    void SetSource(AdviceSource& source);
     // The best move at that place of the screen, as a right click there shows it (the key
     // "?" asks so).
     void ShowAt(QPoint globalPos) { Show(globalPos); }
@@ -50,6 +51,7 @@ public:
     QString Shown() const { return shown_; }
     // Clears the accessible description and the marks once the tooltip is gone or shows
     // something else; puts the answer in place of "wird berechnet …" once it is ready.
+    // Runs when the source's computation is over and when the tooltip hides or repaints.
     void Follow();
     // The marks on the tray: bit k set when die k is marked to hold, or to release.
     unsigned MarkedToHold() const { return markedHold_; }
@@ -89,5 +91,6 @@ private:
     bool waitingForRelease_ = false;
     bool placing_ = false; // a tip shown now is ours, to be put in place
     bool windowPlacesKnown_;
-    QTimer follow_;
+    QPointer<QWidget> followed_; // the tooltip that shows shown_, watched for its end
+    QMetaObject::Connection ready_;
 };

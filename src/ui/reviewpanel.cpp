@@ -8,8 +8,14 @@
 #include "textlabel.h"
 
 #include <QLabel>
+#include <QtConcurrent>
+
+#include <algorithm>
 
 namespace {
+
+// Thrown through the review of a record once its step is cancelled.
+struct Cancelled {};
 
 constexpr QRect PanelGeometry{20, 72, 261, 297};
 constexpr QRect BodyBox{16, 40, 229, 216};
@@ -20,13 +26,17 @@ QString Computing() {
     return QStringLiteral("Die Analyse wird berechnet …");
 }
 
-// The review of a record's text, in German; what could not be read is named.
-QString ReviewOf(const QString& recordText, const Adviser& adviser) {
+// The review of a record's text, in German; what could not be read is named. Throws
+// Cancelled once `cancelled` says so, between two questions to the table.
+QString ReviewOf(const QString& recordText, const Adviser& adviser,
+                 const std::function<bool()>& cancelled) {
     const RecordReading reading = ReadRecord(recordText);
     if (!reading.HasHeader)
         return QStringLiteral("Der letzte Spielverlauf ist unlesbar: Es ist kein Verlauf "
                               "dieses Spiels.");
-    const MoveTable moves = [&adviser](const SeatSituation& situation) {
+    const MoveTable moves = [&adviser, &cancelled](const SeatSituation& situation) {
+        if (cancelled())
+            throw Cancelled();
         return adviser.Moves(situation);
     };
     const RecordReview review = ReviewRecord(moves, reading.Record);
@@ -82,112 +92,130 @@ ReviewPanel::ReviewPanel(RecordShelf* shelf, AdviceSource& source, QWidget* pare
     ok->setGeometry(180, 260, 61, 21);
     connect(ok, &FlatButton::activated, this, &QWidget::hide);
 
-    tableWait_.setInterval(100);
-    tableWait_.setSingleShot(true);
-    connect(&tableWait_, &QTimer::timeout, this, &ReviewPanel::Continue);
+    connect(&worker_, &QFutureWatcherBase::finished, this, [this] {
+        const QFuture<Answer> future = worker_.future();
+        if (future.resultCount() == 0)
+            return; // cancelled
+        const Answer answer = future.result();
+        if (answer.Step != awaited_)
+            return; // a step that another one took the place of
+        awaited_ = 0;
+        const Done done = std::move(done_);
+        done(answer);
+    });
+    // A review that waits for the table goes on once the table is ready.
+    connect(source_, &AdviceSource::ready, this, [this] {
+        if (!waitingForTable_)
+            return;
+        waitingForTable_ = false;
+        Continue();
+    });
     hide();
 }
 
 ReviewPanel::~ReviewPanel() {
-    if (worker_.joinable())
-        worker_.join();
+    worker_.cancel();
+    worker_.waitForFinished();
+    for (QFuture<Answer>& cancelled : cancelled_)
+        cancelled.waitForFinished();
 }
 
 QString ReviewPanel::Text() const {
     return lblReview->text();
 }
 
-void ReviewPanel::Show(const QString& text) {
+void ReviewPanel::ShowText(const QString& text) {
     lblReview->setText(text);
 }
 
 void ReviewPanel::Open() {
-    ++generation_;
-    tableWait_.stop();
+    waitingForTable_ = false;
     show();
     raise();
     recordText_.clear();
-    Show(Computing());
+    ShowText(Computing());
     // The file is read on the worker too: a slow or stuck disk never holds the window.
     RunOnWorker(
-        [shelf = shelf_](QString& reason) {
+        [shelf = shelf_](QPromise<Answer>&) {
+            Answer read;
             if (!shelf)
-                return QString();
+                return read;
             if (const QString lost = shelf->LostRecord(); !lost.isEmpty()) {
-                reason =
+                read.Note =
                     QStringLiteral("Das letzte Spiel konnte nicht aufgezeichnet werden:\n") + lost;
-                return QString();
+                return read;
             }
-            const QString text = shelf->NewestRecord(reason);
-            if (!reason.isEmpty())
-                reason.prepend(QStringLiteral("Der letzte Spielverlauf ist unlesbar:\n"));
-            return text;
+            read.Text = shelf->NewestRecord(read.Note);
+            if (!read.Note.isEmpty())
+                read.Note.prepend(QStringLiteral("Der letzte Spielverlauf ist unlesbar:\n"));
+            return read;
         },
-        [this](const QString& text, const QString& reason) { Read(text, reason); });
+        [this](const Answer& read) { Read(read); });
 }
 
-void ReviewPanel::Read(const QString& text, const QString& reason) {
-    if (!reason.isEmpty()) {
-        Show(reason);
+void ReviewPanel::Read(const Answer& read) {
+    if (!read.Note.isEmpty()) {
+        ShowText(read.Note);
         return;
     }
-    if (text.isEmpty()) {
-        Show(QStringLiteral("Noch kein Spiel aufgezeichnet: Nach dem ersten Spiel steht hier, "
-                            "was jede Entscheidung gegen das beste Spiel gekostet hat."));
+    if (read.Text.isEmpty()) {
+        ShowText(QStringLiteral("Noch kein Spiel aufgezeichnet: Nach dem ersten Spiel steht hier, "
+                                "was jede Entscheidung gegen das beste Spiel gekostet hat."));
         return;
     }
-    recordText_ = text;
+    recordText_ = read.Text;
     Continue();
 }
 
-void ReviewPanel::RunOnWorker(std::function<QString(QString&)> work,
-                              std::function<void(const QString&, const QString&)> done) {
-    if (worker_.joinable())
-        worker_.join(); // an earlier step, long done or nearly so
-    const int generation = generation_;
-    QPointer<ReviewPanel> self(this);
-    worker_ = std::thread([this, self, generation, work = std::move(work), done = std::move(done)] {
-        QString note;
-        const QString result = work(note);
-        // The panel outlives the worker (its destructor joins), so `this` is valid here;
-        // an answer to an earlier request is dropped.
-        QMetaObject::invokeMethod(
-            this,
-            [self, generation, done, result, note] {
-                if (self && self->generation_ == generation)
-                    done(result, note);
-            },
-            Qt::QueuedConnection);
-    });
+void ReviewPanel::RunOnWorker(Work work, Done done) {
+    if (worker_.isRunning()) {
+        worker_.cancel();
+        cancelled_.push_back(worker_.future());
+    }
+    cancelled_.erase(std::remove_if(cancelled_.begin(), cancelled_.end(),
+                                    [](const QFuture<Answer>& f) { return f.isFinished(); }),
+                     cancelled_.end());
+    const int step = ++steps_;
+    awaited_ = step;
+    done_ = std::move(done);
+    // The shelf and the table outlive the worker (the destructor waits for it).
+    worker_.setFuture(QtConcurrent::run([step, work = std::move(work)](QPromise<Answer>& promise) {
+        Answer answer = work(promise);
+        answer.Step = step;
+        promise.addResult(answer);
+    }));
 }
 
 void ReviewPanel::Continue() {
     const Adviser* adviser = source_->Request();
     if (!adviser) {
         if (source_->Failed()) {
-            Show(QStringLiteral("Die Analyse ist nicht möglich: Für die Tabelle des besten "
-                                "Spiels fehlt der Speicher."));
+            ShowText(QStringLiteral("Die Analyse ist nicht möglich: Für die Tabelle des besten "
+                                    "Spiels fehlt der Speicher."));
             return;
         }
         const QString why = StoredTableUnusedText(source_->StoredTableFault());
-        Show(why.isEmpty() ? Computing() : Computing() + QStringLiteral("\n\n") + why);
-        tableWait_.start();
+        ShowText(why.isEmpty() ? Computing() : Computing() + QStringLiteral("\n\n") + why);
+        waitingForTable_ = true;
         return;
     }
     // A stored table that fails under the review is left for the computed one, and the
     // review starts again once that is ready.
     RunOnWorker(
-        [text = recordText_, adviser](QString& note) {
+        [text = recordText_, adviser](QPromise<Answer>& promise) {
+            Answer review;
             try {
-                return ReviewOf(text, *adviser);
+                review.Text = ReviewOf(text, *adviser, [&promise] { return promise.isCanceled(); });
             } catch (const PerfectPlay::ReadFailure&) {
-                note = QStringLiteral("stored table left"); // the source knows why
-                return QString();
+                review.Note = QStringLiteral("stored table left"); // the source knows why
+            } catch (const Cancelled&) {
+                // Nobody waits for this answer.
             }
+            return review;
         },
-        [this](const QString& review, const QString& left) {
-            if (left.isEmpty())
-                Show(review);
+        [this](const Answer& review) {
+            if (review.Note.isEmpty())
+                ShowText(review.Text);
             else
                 Continue();
         });

@@ -2,13 +2,13 @@
 
 #include "bevelpanel.h"
 
-#include <QPointer>
+#include <QFuture>
+#include <QFutureWatcher>
+#include <QPromise>
 #include <QString>
-#include <QTimer>
 
 #include <functional>
-#include <memory>
-#include <thread>
+#include <vector>
 
 class AdviceSource;
 class QLabel;
@@ -16,13 +16,15 @@ class RecordShelf;
 
 // The review of the newest recorded game, on a panel of the start window: for each
 // person of that game the points, what was lost against perfect play in total and per
-// decision, and the costliest decisions. The record is read and valued on a thread of its
-// own; the panel says "wird berechnet …" until the answer replaces it.
+// decision, and the costliest decisions. The record is read and valued on a worker; the
+// panel says "wird berechnet …" until the answer replaces it.
 class ReviewPanel : public BevelPanel {
     Q_OBJECT
 
 public:
     ReviewPanel(RecordShelf* shelf, AdviceSource& source, QWidget* parent);
+    // Cancels the valuing of a record and waits for the worker: it never outlives the
+    // panel, its shelf or its table.
     ~ReviewPanel() override;
 
     // Shows the panel and starts the review of the newest record.
@@ -31,21 +33,34 @@ public:
     QString Text() const;
 
 private:
+    // What a step on the worker gives: its text, and a note beside it.
+    struct Answer {
+        QString Text;
+        QString Note;
+        int Step = 0; // the RunOnWorker call it answers
+    };
+    using Work = std::function<Answer(QPromise<Answer>&)>;
+    using Done = std::function<void(const Answer&)>;
+
     // The newest record's text has been read (or why it could not be).
-    void Read(const QString& text, const QString& reason);
-    // Once the table of perfect play is ready, values the record on the worker.
+    void Read(const Answer& read);
+    // Once the table of perfect play is ready, values the record on the worker; until then
+    // the source's ready() brings the panel back here.
     void Continue();
-    // Runs `work` on the worker thread and `done` with its result (and the note it wrote)
-    // back on the GUI thread, unless the panel was opened again meanwhile.
-    void RunOnWorker(std::function<QString(QString&)> work,
-                     std::function<void(const QString&, const QString&)> done);
-    void Show(const QString& text);
+    // Runs `work` on a worker and `done` with its answer back on the GUI thread. A step
+    // still running is cancelled, and its answer dropped.
+    void RunOnWorker(Work work, Done done);
+    // Puts `text` in the panel's body.
+    void ShowText(const QString& text);
 
     RecordShelf* shelf_;
     AdviceSource* source_;
     QLabel* lblReview = nullptr;
-    QTimer tableWait_; // asks again for the table while it is computed
-    std::thread worker_;
     QString recordText_;
-    int generation_ = 0; // the review an answer belongs to
+    bool waitingForTable_ = false;
+    QFutureWatcher<Answer> worker_;
+    std::vector<QFuture<Answer>> cancelled_; // cancelled steps, perhaps still running
+    int steps_ = 0;
+    int awaited_ = 0; // the step whose answer is still to come; 0 for none
+    Done done_;       // what that step's answer is for
 };

@@ -9,6 +9,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
@@ -16,10 +18,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <unistd.h>
 
 // The advice's table: read from the stored file at once, or, when that file cannot be used,
-// computed as before, with the cause written once to standard error.
+// computed, with the cause written once to standard error.
 class tst_AdviceSource : public QObject {
     Q_OBJECT
 
@@ -27,10 +30,11 @@ class tst_AdviceSource : public QObject {
     QTemporaryDir dir_;
     QString good_;
     int builds_ = 0;
+    const std::atomic<bool> running_{false}; // a stop never asked for
 
     // The computation, without computing again: the table the test built once.
     AdviceSource::Builder Computing() {
-        return [this] {
+        return [this](const std::atomic<bool>&) {
             ++builds_;
             const std::shared_ptr<const PerfectPlay> table = computed_;
             return std::make_unique<const Adviser>(
@@ -115,7 +119,7 @@ private slots:
         QCOMPARE(builds_, 0);
         QCOMPARE(err.Text(), QString());
         const QStringList advice = AdviceOf(*adviser);
-        QCOMPARE(advice, AdviceOf(*Computing()()));
+        QCOMPARE(advice, AdviceOf(*Computing()(running_)));
         QVERIFY(advice[0].startsWith(QStringLiteral("Bester Zug: würfeln")));
     }
 
@@ -161,14 +165,15 @@ private slots:
         StandardError err;
         {
             AdviceSource source(Computing(), Reading(path));
+            QSignalSpy ready(&source, &AdviceSource::ready);
             QVERIFY(!source.Request());
             QCOMPARE(int(source.StoredTableFault().What), kind);
-            source.Wait();
+            QVERIFY(ready.wait());
             const Adviser* adviser = source.Request();
             QVERIFY(adviser);
             QVERIFY(source.Request());
             QCOMPARE(builds_, 1);
-            QCOMPARE(AdviceOf(*adviser), AdviceOf(*Computing()()));
+            QCOMPARE(AdviceOf(*adviser), AdviceOf(*Computing()(running_)));
         }
         const QString text = err.Text();
         QCOMPARE(text.count(QLatin1Char('\n')), 1);
@@ -180,8 +185,8 @@ private slots:
     // or one whose values lie outside the possible: the question that meets it gets no
     // answer, the source leaves the stored table once, with the true cause (errno held a
     // stale ENOENT), and every later question gets the computed table.
-    // Regression: the advice changed with no word; a cut table was "No such file or
-    // directory"; before that, the game stopped with abort().
+    // Regression: the advice changed with no word, a cut table was named "No such file or
+    // directory", and a failing read stopped the game with abort().
     void tableFailingUnderTheGameIsLeftOnce_data() {
         QTest::addColumn<int>("how"); // a storedtable::Overwrite, or -1: values outside
         QTest::addColumn<int>("kind");
@@ -212,7 +217,7 @@ private slots:
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
         }
-        const QStringList computed = AdviceOf(*Computing()());
+        const QStringList computed = AdviceOf(*Computing()(running_));
         builds_ = 0;
 
         StandardError err;
@@ -232,8 +237,9 @@ private slots:
             QCOMPARE(fault.SystemCode, 0);
             QCOMPARE(builds_, 0); // the switch happens at the next request
 
-            QVERIFY(!source.Request()); // computed now
-            source.Wait();
+            QSignalSpy ready(&source, &AdviceSource::ready);
+            QVERIFY(!source.Request()); // the computation starts
+            QVERIFY(ready.wait());
             const Adviser* adviser = source.Request();
             QVERIFY(adviser && adviser != stored);
             QCOMPARE(AdviceOf(*adviser), computed);
@@ -252,15 +258,60 @@ private slots:
         QVERIFY2(!text.contains(QString::fromUtf8(std::strerror(ENOENT))), qPrintable(text));
     }
 
-    // Without a loader (a program that stores nothing) the source computes, silently.
+    // Without a loader (a program that stores nothing) the source computes, silently. A
+    // measurement that waits for the computation has the table at once; ready() comes
+    // once, on the event loop.
     void withoutStoredTableItComputes() {
         StandardError err;
         AdviceSource source(Computing());
+        QSignalSpy ready(&source, &AdviceSource::ready);
         QVERIFY(!source.Request());
         source.Wait();
         QVERIFY(source.Request());
+        QCOMPARE(ready.count(), 0);
+        QVERIFY(ready.wait());
+        QCOMPARE(ready.count(), 1);
+        QVERIFY(source.Request());
+        QVERIFY(!source.Failed());
         QCOMPARE(builds_, 1);
         QCOMPARE(err.Text(), QString());
+    }
+
+    // A source that goes while it computes (the program ends, a window with its own source
+    // closes) stops the computation midway rather than wait for the whole table: the
+    // real computation, on one thread, gives up and returns no table.
+    void computationStopsWhenTheSourceGoes() {
+        std::promise<void> started;
+        bool sawStop = false;
+        bool gaveUp = false;
+        {
+            AdviceSource source([&](const std::atomic<bool>& stop) {
+                started.set_value();
+                std::unique_ptr<const Adviser> table = Adviser::Build(1, &stop);
+                sawStop = stop.load();
+                gaveUp = !table;
+                return table;
+            });
+            QVERIFY(!source.Request());
+            started.get_future().wait();
+        } // the computation of a second or so had only just begun
+        QVERIFY(sawStop);
+        QVERIFY(gaveUp);
+    }
+
+    // The program's end while its own source computes the table: the source goes with the
+    // application object, the computation does not keep the program, and it ends normally.
+    void programEndsWhileComputing() {
+        QProcess program;
+        program.start(QStringLiteral(QUOBBLE_END_WHILE_COMPUTING));
+        QVERIFY(program.waitForFinished(60000)); // a guard against a hang, not a measure
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(program.readAllStandardOutput()),
+                 QStringLiteral("computing\nstill computing at the end\nsource gone\n"
+                                "application gone\n"));
+        const QString err = QString::fromUtf8(program.readAllStandardError());
+        QVERIFY2(err.contains(QStringLiteral("computed instead")), qPrintable(err));
     }
 };
 

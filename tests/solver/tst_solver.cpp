@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -245,6 +246,20 @@ private slots:
         const auto standard = PerfectPlay::Build(PerfectPlay::Rules::Standard, 2);
         QVERIFY2(std::abs(standard->NewSeatValue() - 254.5896094820) < 5e-5,
                  qPrintable(QString::number(standard->NewSeatValue(), 'f', 6)));
+    }
+
+    // A stop asked for before the table is whole leaves no table; a flag that stays down
+    // leaves the table as it is without one.
+    void stopGivesNoTable() {
+        const std::atomic<bool> stopped{true};
+        QVERIFY(!PerfectPlay::Build(PerfectPlay::Rules::Quobble, 2, &stopped));
+        const std::atomic<bool> going{false};
+        const auto table = PerfectPlay::Build(PerfectPlay::Rules::Quobble, 2, &going);
+        QVERIFY(table);
+        QCOMPARE(table->NewSeatValue(), play->NewSeatValue());
+        const SeatSituation thrown =
+            Situation("-1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1", 1, {0, 1, 6, 6, 2, 6}, 2);
+        QCOMPARE(table->Moves(thrown).front().Expected, play->Moves(thrown).front().Expected);
     }
 
     void endGamesAgreeWithEnumeration_data() { AddEndGames(); }

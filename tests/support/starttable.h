@@ -60,7 +60,7 @@ struct StartTable {
     Game game{random, pacer};
     // Advice ready at the first request: what the game windows do then never waits on a
     // computation that ends at some moment or other.
-    AdviceSource advice{[] { return std::unique_ptr<const Adviser>(); },
+    AdviceSource advice{[](const std::atomic<bool>&) { return std::unique_ptr<const Adviser>(); },
                         [](TableFault&) { return StandInAdviser(); }};
     std::unique_ptr<TfrmStart> start;
 

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolTip>
 #include <QWindow>
@@ -31,12 +32,12 @@ class tst_AdviceTip : public QObject {
     struct ScriptedTable {
         std::promise<void> finish;
         std::shared_future<void> finished = finish.get_future().share();
-        std::vector<SeatSituation> asked; // read by the test after Wait()
+        std::vector<SeatSituation> asked; // read by the test once the source is ready
         std::vector<PerfectMove> moves;
         int builds = 0;
 
         AdviceSource::Builder Builder() {
-            return [this] {
+            return [this](const std::atomic<bool>&) {
                 ++builds;
                 finished.wait();
                 return std::make_unique<const Adviser>(
@@ -54,6 +55,9 @@ class tst_AdviceTip : public QObject {
             : GameTable(kinds, false) {
             window.SetAdviceSource(source);
             Begin();
+            // The focus that the window takes once shown comes first: a tooltip closes when
+            // its window takes the focus.
+            QCoreApplication::processEvents();
         }
         // Null where there is no such control.
         QWidget* Find(const char* name) const { return window.findChild<QWidget*>(name); }
@@ -97,6 +101,12 @@ class tst_AdviceTip : public QObject {
         fault.SystemCode = code;
         fault.Text = "the test's cause";
         return fault;
+    }
+
+    // Asks the source and waits for its ready(): the table is there for the next request.
+    static bool Computed(AdviceSource& source) {
+        QSignalSpy ready(&source, &AdviceSource::ready);
+        return !source.Request() && ready.wait() && source.Request();
     }
 
     static QLabel* TipLabel() {
@@ -152,8 +162,9 @@ private slots:
         QVERIFY(source.Started());
         QCOMPARE(game.window.accessibleDescription(), TipText());
 
+        QSignalSpy ready(&source, &AdviceSource::ready);
         table.finish.set_value();
-        source.Wait();
+        QVERIFY(ready.wait());
         game.RightClick("lblP3Chance"); // anywhere on the window
         const QString advice =
             QStringLiteral("Bester Zug: 6, 6, 6 halten und würfeln – im Mittel 251,3 Punkte am "
@@ -163,9 +174,13 @@ private slots:
         QCOMPARE(TipLabel()->font().pixelSize(), Fonts::GameFont().pixelSize());
         QCOMPARE(game.window.accessibleDescription(), advice);
         QCOMPARE(table.builds, 1);
-        QCOMPARE(table.asked.size(), std::size_t(1));
+        // Asked twice, for the same situation: the answer put in place of "wird berechnet …"
+        // once the table was ready, and the second click.
+        QCOMPARE(table.asked.size(), std::size_t(2));
         QCOMPARE(table.asked[0].Dice, (std::array<int, 6>{0, 1, 6, 6, 2, 6}));
         QCOMPARE(table.asked[0].ThrowsLeft, 2);
+        QCOMPARE(table.asked[1].Dice, table.asked[0].Dice);
+        QCOMPARE(table.asked[1].ThrowsLeft, table.asked[0].ThrowsLeft);
 
         // Nothing changed on the table: the person still holds and writes.
         QCOMPARE(DiceString(game.game), QStringLiteral("16626"));
@@ -174,8 +189,9 @@ private slots:
         QCOMPARE(game.game.ThrowsLeft(), 2);
         QCOMPARE(game.game.CurrPlayer(), 1);
 
-        TipLabel()->close(); // the tooltip goes: so does the description
-        game.window.findChild<AdviceTip*>()->Follow();
+        TipLabel()->close(); // the tooltip goes: so does the description, once that is through
+        QCOMPARE(game.window.accessibleDescription(), advice);
+        QCoreApplication::processEvents();
         QCOMPARE(game.window.accessibleDescription(), QString());
     }
 
@@ -187,8 +203,7 @@ private slots:
         table.moves = {PerfectMove{}};
         AdviceSource source(table.Builder());
         Table game("HHHH", source);
-        source.Request();
-        source.Wait();
+        QVERIFY(Computed(source));
         QWindow* window = game.window.windowHandle();
         const QPoint at = game.Find("imgD3")->mapTo(&game.window, QPoint(5, 5));
         QTest::mousePress(window, Qt::RightButton, {}, at);
@@ -229,8 +244,9 @@ private slots:
             QCOMPARE(TipText(), QStringLiteral("Bester Zug wird berechnet …"));
             game.window.close();
         }
+        QSignalSpy ready(&source, &AdviceSource::ready);
         table.finish.set_value();
-        source.Wait();
+        QVERIFY(ready.wait());
         QVERIFY(source.Request() != nullptr);
         QVERIFY(!source.Failed());
     }
@@ -251,13 +267,38 @@ private slots:
         QCOMPARE(TipText(), AdviceNotReadyText());
         tip->Follow(); // still computing: the tip stays as it is
         QCOMPARE(TipText(), AdviceNotReadyText());
+        QSignalSpy ready(&source, &AdviceSource::ready);
         table.finish.set_value();
-        source.Wait();
-        tip->Follow();
+        QVERIFY(ready.wait()); // nothing else asks: the signal alone brings the answer
         QCOMPARE(TipText(),
                  QStringLiteral("Bester Zug: alle Würfel neu würfeln – im Mittel 240,0 Punkte am "
                                 "Ende"));
         QCOMPARE(game.window.accessibleDescription(), TipText());
+    }
+
+    // A tip that went before the table was ready stays gone: the answer does not pop up
+    // later, nothing is marked and nothing described.
+    void answerAfterTheTipWentShowsNothing() {
+        ScriptedTable table;
+        table.moves = {HoldSixes()};
+        AdviceSource source(table.Builder());
+        Table game("HHHH", source);
+        game.random.Script({1, 6, 6, 2, 6});
+        QTest::mouseClick(game.Find("sbtDice"), Qt::LeftButton);
+        game.RightClick("imgD2");
+        QCOMPARE(TipText(), AdviceNotReadyText());
+        TipLabel()->close();
+        QSignalSpy ready(&source, &AdviceSource::ready);
+        table.finish.set_value();
+        QVERIFY(ready.wait());
+        QCOMPARE(TipText(), QString());
+        auto* tip = game.window.findChild<AdviceTip*>();
+        QCOMPARE(tip->MarkedToHold(), 0u);
+        QCOMPARE(game.window.accessibleDescription(), QString());
+        QVERIFY(table.asked.empty()); // nobody asked the table for the gone tip
+        game.RightClick("imgD2");     // the next click has the answer at once
+        QVERIFY(TipText().startsWith(QStringLiteral("Bester Zug: 6, 6, 6 halten")));
+        QCOMPARE(tip->MarkedToHold(), (1u << 2) | (1u << 3) | (1u << 5));
     }
 
     // A hold advice marks the dice to hold and the held dice to release, names the release,
@@ -269,8 +310,7 @@ private slots:
         table.moves = {sixes};
         AdviceSource source(table.Builder());
         Table game("HHHH", source);
-        source.Request();
-        source.Wait();
+        QVERIFY(Computed(source));
         game.random.Script({1, 6, 6, 2, 6});
         QTest::mouseClick(game.Find("sbtDice"), Qt::LeftButton);
         QTest::mouseClick(game.Find("imgD1"), Qt::LeftButton); // held, but not advised
@@ -298,7 +338,7 @@ private slots:
         QVERIFY(!game.Find("markD4") || !game.Find("markD4")->isVisible());
 
         TipLabel()->close();
-        tip->Follow();
+        QCoreApplication::processEvents(); // the tooltip's end reaches the tip
         QCOMPARE(tip->MarkedToHold(), 0u);
         QCOMPARE(game.window.grab().toImage(), before);
         // Nothing changed on the table.
@@ -320,8 +360,7 @@ private slots:
         Table game("HHHH", source);
         game.game.SetRecordSink(&records);
         game.game.NewGame();
-        source.Request();
-        source.Wait();
+        QVERIFY(Computed(source));
         game.random.Script({1, 6, 6, 2, 6});
         QTest::mouseClick(game.Find("sbtDice"), Qt::LeftButton);
         game.RightClick("pnlBack");
@@ -363,8 +402,7 @@ private slots:
         game.window.move(room.left() + 10,
                          atTheBottom ? room.bottom() + 1 - game.window.height() : room.top());
         QCoreApplication::processEvents();
-        source.Request();
-        source.Wait();
+        QVERIFY(Computed(source));
         game.random.Script({1, 6, 6, 2, 6});
         QTest::mouseClick(game.Find("sbtDice"), Qt::LeftButton);
         FirstPlaces first;
@@ -527,9 +565,9 @@ private slots:
         tip->Follow(); // still computing: the tip stays as it is
         QCOMPARE(TipText(), computing.arg(why));
 
+        QSignalSpy ready(&source, &AdviceSource::ready);
         table.finish.set_value();
-        source.Wait();
-        tip->Follow();
+        QVERIFY(ready.wait());
         const QString answer =
             QStringLiteral("Bester Zug: alle Würfel neu würfeln – im Mittel 240,0 Punkte am Ende");
         QCOMPARE(TipText(), answer);
@@ -541,11 +579,15 @@ private slots:
 
     // A table that cannot be computed (out of memory) leaves the game playable and says so.
     void failedComputation() {
-        AdviceSource source([]() -> std::unique_ptr<const Adviser> { throw std::bad_alloc(); });
+        AdviceSource source([](const std::atomic<bool>&) -> std::unique_ptr<const Adviser> {
+            throw std::bad_alloc();
+        });
         Table game("HHHH", source);
+        QSignalSpy ready(&source, &AdviceSource::ready);
         game.RightClick("pnlBack");
-        source.Wait();
+        QVERIFY(ready.wait());
         QVERIFY(source.Failed());
+        QCOMPARE(TipText(), QStringLiteral("Bester Zug: kann nicht berechnet werden"));
         game.RightClick("pnlBack");
         QCOMPARE(TipText(), QStringLiteral("Bester Zug: kann nicht berechnet werden"));
     }

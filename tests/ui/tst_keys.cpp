@@ -687,7 +687,7 @@ private slots:
     }
 
     // The mouse takes over at once: the mark goes, and so does the selection, so a later
-    // Return writes nothing that is no longer shown.
+    // Return writes only what is still shown.
     void mouseTakesTheMarksAway() {
         Table table;
         table.Throw({2, 2, 2, 5, 5});
@@ -744,17 +744,19 @@ private slots:
     void questionMarkShowsTheBestMove() {
         std::promise<void> finish; // the table fails once the test lets it
         std::shared_future<void> finished = finish.get_future().share();
-        AdviceSource failing([finished]() -> std::unique_ptr<const Adviser> {
-            finished.wait();
-            throw std::runtime_error("no table");
-        });
+        AdviceSource failing(
+            [finished](const std::atomic<bool>&) -> std::unique_ptr<const Adviser> {
+                finished.wait();
+                throw std::runtime_error("no table");
+            });
         Table table;
         table.window.SetAdviceSource(failing);
         table.Throw({2, 2, 2, 5, 5});
         Keys::Tap(&table.window, Qt::Key_Question, Qt::ShiftModifier);
         QCOMPARE(TipText(), QStringLiteral("Bester Zug wird berechnet …"));
+        QSignalSpy ready(&failing, &AdviceSource::ready);
         finish.set_value();
-        failing.Wait();
+        QVERIFY(ready.wait());
         Keys::Tap(&table.window, Qt::Key_Question, Qt::ShiftModifier);
         QCOMPARE(TipText(), QStringLiteral("Bester Zug: kann nicht berechnet werden"));
         QCOMPARE(table.game.ThrowsLeft(), 2); // it changes nothing
@@ -765,10 +767,11 @@ private slots:
     void questionMarkReleasedAfterShift() {
         std::promise<void> finish;
         std::shared_future<void> finished = finish.get_future().share();
-        AdviceSource waiting([finished]() -> std::unique_ptr<const Adviser> {
-            finished.wait();
-            return nullptr;
-        });
+        AdviceSource waiting(
+            [finished](const std::atomic<bool>&) -> std::unique_ptr<const Adviser> {
+                finished.wait();
+                return nullptr;
+            });
         Table table;
         table.window.SetAdviceSource(waiting);
         table.Throw({2, 2, 2, 5, 5});

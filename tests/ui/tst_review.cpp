@@ -17,7 +17,9 @@
 
 #include <QLabel>
 #include <QTest>
+#include <QThreadPool>
 
+#include <atomic>
 #include <future>
 
 // The review of the newest game on the start window: asked by a right click on the picture
@@ -54,7 +56,7 @@ class tst_Review : public QObject {
 
         explicit Start(std::shared_ptr<const PerfectPlay> play, AdviceSource::Loader load = {}) {
             source = std::make_unique<AdviceSource>(
-                [this, play] {
+                [this, play](const std::atomic<bool>&) {
                     finished.wait();
                     return std::make_unique<const Adviser>(
                         [play](const SeatSituation& situation) { return play->Moves(situation); },
@@ -187,6 +189,77 @@ private slots:
         QTRY_VERIFY(start.Text().startsWith("Anna: "));
         QCOMPARE(start.Text().split('\n').value(0), AnnasPoints());
         QCOMPARE(storedAsked, 1);
+    }
+
+    // The start window closed (the program ends) while the record is valued: the window
+    // waits for its worker, whose question under way is answered before the window is gone,
+    // and which asks the table nothing more.
+    void closedWhileTheReviewIsValued() {
+        std::promise<void> answer; // the table's first answer waits for the test
+        std::shared_future<void> answered = answer.get_future().share();
+        std::atomic<int> questions{0};
+        std::atomic<bool> firstAnswered{false};
+        std::atomic<bool> gone{false};
+        std::atomic<int> askedWhenGone{0};
+        const auto table = [&](TableFault&) {
+            return std::make_unique<const Adviser>(
+                [&, play = play](const SeatSituation& situation) {
+                    if (gone)
+                        ++askedWhenGone;
+                    const bool first = questions++ == 0;
+                    if (first)
+                        answered.wait();
+                    std::vector<PerfectMove> moves = play->Moves(situation);
+                    if (first)
+                        firstAnswered = true;
+                    return moves;
+                },
+                0);
+        };
+        auto start = std::make_unique<Start>(play, table);
+        start->shelf.Text = GameRecordText();
+        start->start->ShowReview();
+        QTRY_VERIFY(questions > 0); // the record is read, and its valuing has begun
+        QCOMPARE(start->Text(), QStringLiteral("Die Analyse wird berechnet …"));
+        answer.set_value();
+        start.reset();
+        QVERIFY(firstAnswered);
+        gone = true;
+        QThreadPool::globalInstance()->waitForDone();
+        QCOMPARE(askedWhenGone.load(), 0);
+    }
+
+    // The panel closed and asked again while the record is valued: the valuing under way
+    // stops at its next question to the table, and the review that follows answers the second
+    // request.
+    void askedAgainWhileTheReviewIsValued() {
+        std::promise<void> answer;
+        std::shared_future<void> answered = answer.get_future().share();
+        std::atomic<int> questions{0};
+        Start start(play, [&](TableFault&) {
+            return std::make_unique<const Adviser>(
+                [&, play = play](const SeatSituation& situation) {
+                    if (questions++ == 0)
+                        answered.wait();
+                    return play->Moves(situation);
+                },
+                0);
+        });
+        start.shelf.Text = GameRecordText();
+        start.start->ShowReview();
+        QTRY_VERIFY(questions > 0);
+        QTest::mousePress(start.Find("sbtReviewOK"), Qt::LeftButton);
+        QTest::mouseRelease(start.Find("sbtReviewOK"), Qt::LeftButton);
+        start.start->ShowReview();
+        QCOMPARE(start.Text(), QStringLiteral("Die Analyse wird berechnet …"));
+        answer.set_value();
+        // The first valuing and the second reading of the record end without the event
+        // loop; the second valuing waits for it.
+        QThreadPool::globalInstance()->waitForDone();
+        QCOMPARE(questions.load(), 1);
+        QTRY_VERIFY(start.Text().startsWith("Anna: "));
+        QCOMPARE(start.Text().split('\n').value(0), AnnasPoints());
+        QVERIFY(questions > 1);
     }
 
     // Through the real windows: a person's clicks on the dice decide nothing, "Würfeln"
