@@ -165,6 +165,11 @@ bool Game::Allows(const TurnMove& move) const {
 bool Game::Apply(const TurnMove& move) {
     if (!Allows(move))
         return false;
+    Make(move);
+    return true;
+}
+
+void Game::Make(const TurnMove& move) {
     // Every decision after the turn's first throw goes into the record, noted in the
     // situation it was made in; a turn that passes without a write decides nothing.
     const bool decision = move.Action == TurnMove::Kind::HoldAndThrow ||
@@ -174,7 +179,7 @@ bool Game::Apply(const TurnMove& move) {
     switch (move.Action) {
     case TurnMove::Kind::Throw:
         ThrowDice();
-        return true;
+        return;
     case TurnMove::Kind::HoldAndThrow:
         // A person's holds are set die by die before the throw; only a hold that differs
         // from them is applied (and shown) here. A computer seat shows every hold it
@@ -185,7 +190,7 @@ bool Game::Apply(const TurnMove& move) {
             pacer_.After(ComputerPauseMs, [this] { ComputerThrows(); });
         else
             ThrowDice();
-        return true;
+        return;
     case TurnMove::Kind::Write:
         break;
     }
@@ -193,7 +198,6 @@ bool Game::Apply(const TurnMove& move) {
         PlaceScore(state_.CurrPlayer, move.Write.Category);
     turnPlayer_ = nullptr;
     NextPlayer();
-    return true;
 }
 
 RecordedDecision Game::Decision(const TurnMove& move) const {
@@ -255,7 +259,7 @@ void Game::ComputerDecides() {
     // order, with the first write the dice allow.
     if (!Allows(move))
         move = FirstWriteAllowed();
-    Apply(move);
+    Make(move);
 }
 
 TurnMove Game::FirstWriteAllowed() const {

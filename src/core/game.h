@@ -151,6 +151,8 @@ private:
     void StoreResults(std::function<void()> then);
     // The current seat's situation and move, for the record once the move is applied.
     RecordedDecision Decision(const TurnMove& move) const;
+    // Applies a move that Allows: Apply's work once the move is checked.
+    void Make(const TurnMove& move);
     // The write a computer seat makes when the game does not allow its move.
     TurnMove FirstWriteAllowed() const;
     // Whether any category of the current seat takes the dice.
