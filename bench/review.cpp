@@ -21,10 +21,11 @@
 
 namespace {
 
+// Six decimals; a value that rounds to zero is written without a sign.
 std::string Fixed(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.6f", value);
-    return text;
+    return std::string(text) == "-0.000000" ? std::string("0.000000") : std::string(text);
 }
 
 } // namespace
@@ -43,14 +44,19 @@ int RunReview(std::istream& in, std::ostream& out, std::ostream& err) {
     for (const ReviewedDecision& decision : review.Decisions) {
         out << decision.Decision.Seat << ' ' << ActionText(decision.Decision.Move).toStdString()
             << ' ' << Fixed(decision.Value) << " | best " << ActionText(decision.Best).toStdString()
-            << ' ' << Fixed(decision.BestValue) << " | loss " << Fixed(decision.Loss) << '\n';
+            << ' ' << Fixed(decision.BestValue) << " | loss " << Fixed(decision.Loss) << " | luck "
+            << (decision.LuckKnown ? Fixed(decision.Luck) : std::string("-")) << '\n';
     }
     for (int p = 1; p <= SeatCount; ++p) {
         const SeatReview& seat = review.Seats[std::size_t(p)];
         if (seat.Decisions == 0)
             continue;
         out << "seat " << p << " decisions " << seat.Decisions << " loss " << Fixed(seat.Loss)
-            << " mean " << Fixed(seat.MeanLoss()) << '\n';
+            << " mean " << Fixed(seat.MeanLoss());
+        if (seat.Whole)
+            out << " luck " << Fixed(seat.Luck) << " start " << Fixed(seat.Start) << " points "
+                << seat.Points;
+        out << '\n';
     }
     return reading.Errors.isEmpty() ? 0 : 1;
 }

@@ -226,7 +226,9 @@ RecordReading ReadRecord(const QString& text) {
 }
 
 bool ReplayRecord(const GameRecord& record, std::array<TScoreSheet, SeatCount + 1>& sheets,
-                  QString& error) {
+                  QString& error, bool* ended) {
+    if (ended)
+        *ended = false;
     ScriptedSteps random;
     NoPause pacer;
     Game game(random, pacer);
@@ -263,5 +265,7 @@ bool ReplayRecord(const GameRecord& record, std::array<TScoreSheet, SeatCount + 
             return fail(QStringLiteral("the game refused %1").arg(ActionText(decision.Move)));
     }
     sheets = game.Sheets();
+    if (ended)
+        *ended = game.Round() == RoundGameOver;
     return true;
 }

@@ -84,7 +84,8 @@ struct RecordReading {
 RecordReading ReadRecord(const QString& text);
 
 // Plays the record's decisions again on a game of its seats, the dice of each line as the
-// throws, and returns the sheets it ends with. False, with `error`, at the first line that
-// does not follow from the ones before (a seat out of turn, a sheet or dice that differ).
+// throws, and returns the sheets it ends with; `ended`, when given, tells whether the
+// decisions brought the game to its end. False, with `error`, at the first line that does
+// not follow from the ones before (a seat out of turn, a sheet or dice that differ).
 bool ReplayRecord(const GameRecord& record, std::array<TScoreSheet, SeatCount + 1>& sheets,
-                  QString& error);
+                  QString& error, bool* ended = nullptr);

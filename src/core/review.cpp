@@ -56,23 +56,111 @@ bool ReviewDecision(const MoveTable& moves, const RecordedDecision& decision,
     return true;
 }
 
+namespace {
+
+// What the seat could expect at the start of the decision's turn, before its first throw;
+// false when the table has no value there.
+bool TurnStartValue(const MoveTable& moves, const SeatSituation& situation, double& value) {
+    SeatSituation start = situation;
+    start.Dice = {};
+    start.ThrowsLeft = ThrowsPerTurn;
+    const std::vector<PerfectMove> possible = moves(start);
+    if (possible.empty())
+        return false;
+    value = possible.front().Expected;
+    return true;
+}
+
+// Whether `hold` is the seat's hold that led to `next`: the same turn one throw later, the
+// dice held showing the same faces.
+bool LedTo(const RecordedDecision& hold, const RecordedDecision& next) {
+    const SeatSituation& before = hold.Situation;
+    const SeatSituation& after = next.Situation;
+    if (hold.Seat != next.Seat || hold.Move.Action != TurnMove::Kind::HoldAndThrow ||
+        before.Cells != after.Cells || before.Round != after.Round ||
+        before.ThrowsLeft != after.ThrowsLeft + 1)
+        return false;
+    for (int k = 1; k <= DiceCount; ++k)
+        if (hold.Move.Hold.Holds(k) && before.Dice[std::size_t(k)] != after.Dice[std::size_t(k)])
+            return false;
+    return true;
+}
+
+// Sets Whole for the seats whose record goes from their first decision to the end of a
+// finished game: the decisions play the game through to its end, and every decision of the
+// seat was valued with its luck. No throw of such a seat comes after its last decision:
+// each turn's first throw shows on the turn's first line, every turn ends in a write the
+// record holds (a pass on a Quobble cell at 50 too), and a seat with no category left has
+// no turn, in the make-up round nor before it.
+void TellLuckApart(const GameRecord& record, RecordReview& review) {
+    if (!record.Finished)
+        return;
+    std::array<TScoreSheet, SeatCount + 1> sheets{};
+    QString error;
+    bool ended = false;
+    if (!ReplayRecord(record, sheets, error, &ended) || !ended)
+        return;
+    std::array<int, SeatCount + 1> recorded{};
+    for (const RecordedDecision& decision : record.Decisions)
+        ++recorded[std::size_t(decision.Seat)];
+    std::array<bool, SeatCount + 1> allKnown{};
+    allKnown.fill(true);
+    for (const ReviewedDecision& decision : review.Decisions) {
+        const std::size_t seat = std::size_t(decision.Decision.Seat);
+        allKnown[seat] = allKnown[seat] && decision.LuckKnown;
+    }
+    for (int p = 1; p <= SeatCount; ++p) {
+        SeatReview& seat = review.Seats[std::size_t(p)];
+        seat.Whole = seat.Decisions > 0 && seat.Decisions == recorded[std::size_t(p)] &&
+                     allKnown[std::size_t(p)];
+        if (seat.Whole)
+            seat.Points = sheets[p][Cell::Points];
+    }
+}
+
+} // namespace
+
 RecordReview ReviewRecord(const MoveTable& moves, const GameRecord& record) {
     RecordReview review;
+    // Each seat's decision before, as reviewed (an index into review.Decisions), -1 none.
+    std::array<int, SeatCount + 1> before;
+    before.fill(-1);
     for (const RecordedDecision& decision : record.Decisions) {
         ReviewedDecision reviewed;
         if (!ReviewDecision(moves, decision, reviewed))
             continue;
-        review.Decisions.push_back(reviewed);
-        SeatReview& seat = review.Seats[std::size_t(decision.Seat)];
+        const std::size_t seatIndex = std::size_t(decision.Seat);
+        const int previous = before[seatIndex];
+        double value = 0; // what the seat could expect before the throw
+        if (decision.Situation.ThrowsLeft == ThrowsPerTurn - 1) {
+            reviewed.LuckKnown = TurnStartValue(moves, decision.Situation, value);
+        } else if (previous >= 0 &&
+                   LedTo(review.Decisions[std::size_t(previous)].Decision, decision)) {
+            value = review.Decisions[std::size_t(previous)].Value;
+            reviewed.LuckKnown = true;
+        }
+        if (reviewed.LuckKnown)
+            reviewed.Luck = reviewed.BestValue - value;
+        SeatReview& seat = review.Seats[seatIndex];
+        if (seat.Decisions == 0)
+            seat.Start = value;
         ++seat.Decisions;
         seat.Loss += reviewed.Loss;
+        seat.Luck += reviewed.Luck;
+        before[seatIndex] = int(review.Decisions.size());
+        review.Decisions.push_back(reviewed);
     }
+    TellLuckApart(record, review);
+    for (SeatReview& seat : review.Seats)
+        if (!seat.Whole)
+            seat.Start = seat.Luck = 0;
     return review;
 }
 
 namespace {
 
-// "5, 5 halten", "alle neu würfeln", "3er (6 Punkte)".
+// "5, 5 halten", "alle neu würfeln", "3er (6 Punkte)", "Quobble bleibt bei 50 Punkten (Zug
+// ohne Eintrag)".
 QString MoveWords(const TurnMove& move, const SeatSituation& situation) {
     if (move.Action == TurnMove::Kind::Write) {
         const int category = move.Write.Category;
@@ -82,36 +170,59 @@ QString MoveWords(const TurnMove& move, const SeatSituation& situation) {
         TScoreSheet sheet;
         for (int c = 1; c <= CategoryCount; ++c)
             sheet.Category(c) = situation.Cells[std::size_t(c)];
-        return WrittenWords(category, WrittenValue(category, FaceCounts::Of(dice), sheet));
+        const FaceCounts counts = FaceCounts::Of(dice);
+        return WrittenWords(category, WrittenValue(category, counts, sheet),
+                            WriteKeepsFifty(category, sheet.Category(category), counts));
     }
     return HoldWords(FaceList(situation.Dice, move.Hold.Positions));
 }
+
+// The lines a seat's points told apart take: the sentence wraps once in the review's width.
+constexpr int LuckApartLines = 2;
 
 } // namespace
 
 QString ReviewText(const GameRecord& record, const RecordReview& review,
                    const std::optional<std::array<int, SeatCount + 1>>& points, int lines) {
     QStringList persons;
-    for (int p = 1; p <= SeatCount; ++p)
-        if (record.Players[p].Human && review.Seats[std::size_t(p)].Decisions > 0)
+    QStringList computers; // those whose points are told apart
+    for (int p = 1; p <= SeatCount; ++p) {
+        const SeatReview& seat = review.Seats[std::size_t(p)];
+        if (record.Players[p].Human && seat.Decisions > 0)
             persons << QString::number(p);
-    if (persons.isEmpty())
-        return QStringLiteral("In diesem Spiel hat keine Person entschieden.");
-    // Three lines a person, a blank line between persons, two for each costly decision.
-    const int perPerson = lines / int(persons.size()) - (persons.size() > 1 ? 1 : 0);
-    const int costly = qBound(0, (perPerson - 3) / 2, 3);
+        else if (!record.Players[p].Human && seat.Whole)
+            computers << QString::number(p);
+    }
     QStringList text;
+    if (!record.Finished)
+        text << AbandonedGameWords(record.Started);
+    if (persons.isEmpty())
+        text << QStringLiteral("In diesem Spiel hat keine Person entschieden.");
+    // Three lines a person, a blank line between persons, two for each costly decision;
+    // the computer seats' lines after a blank line.
+    const int computerLines = computers.isEmpty() ? 0 : 1 + LuckApartLines * int(computers.size());
+    const int room = lines - int(text.size()) - computerLines;
+    const int perPerson =
+        persons.isEmpty() ? 0 : room / int(persons.size()) - (persons.size() > 1 ? 1 : 0);
+    const int costly = qBound(0, (perPerson - 3) / 2, 3);
+    bool firstPerson = true;
     for (const QString& seatText : persons) {
         const int seat = seatText.toInt();
         const SeatReview& sum = review.Seats[std::size_t(seat)];
-        if (!text.isEmpty())
+        if (!firstPerson)
             text << QString();
+        firstPerson = false;
         const QString& name = record.Players[seat].Name;
-        text << (points ? QStringLiteral("%1: %2").arg(name, PointsWord((*points)[seat])) : name);
-        text << QStringLiteral("Verlust zum besten Spiel: %1 Punkte").arg(DecimalPoints(sum.Loss));
-        text << QStringLiteral("je Entscheidung: %1 (%2 Entscheidungen)")
-                    .arg(DecimalPoints(sum.MeanLoss(), 2))
-                    .arg(sum.Decisions);
+        if (sum.Whole) {
+            text << LuckApartWords(name, sum.Points, sum.Start, sum.Loss);
+        } else {
+            text << (points ? QStringLiteral("%1: %2").arg(name, PointsWord((*points)[seat]))
+                            : name);
+            text << QStringLiteral("Verlust zum besten Spiel: %1 Punkte")
+                        .arg(DecimalPoints(sum.Loss));
+        }
+        text << QStringLiteral("je Entscheidung: %1 (%2)")
+                    .arg(DecimalPoints(sum.MeanLoss(), 2), DecisionsWord(sum.Decisions));
         std::vector<const ReviewedDecision*> worst;
         for (const ReviewedDecision& decision : review.Decisions)
             if (decision.Decision.Seat == seat && decision.Loss >= 0.05)
@@ -131,6 +242,13 @@ QString ReviewText(const GameRecord& record, const RecordReview& review,
                         .arg(MoveWords(decision.Decision.Move, situation),
                              MoveWords(decision.Best, situation));
         }
+    }
+    if (!computers.isEmpty())
+        text << QString();
+    for (const QString& seatText : computers) {
+        const int seat = seatText.toInt();
+        const SeatReview& sum = review.Seats[std::size_t(seat)];
+        text << LuckApartWords(record.Players[seat].Name, sum.Points, sum.Start, sum.Loss);
     }
     return text.join(QLatin1Char('\n'));
 }

@@ -10,19 +10,36 @@
 
 // A decision measured against perfect play: the expected final points of the seat after
 // the move made and after the best move, each under perfect play from then on.
+//
+// The throw whose dice the decision sees brought the situation worth BestValue; its luck
+// is that less what the seat could expect before it: the value of the turn's start for
+// the turn's first throw, else the value of the hold that led to it. Over a seat's game
+// the values chain, so its final points are the start's value plus the luck of its throws
+// less the loss of its decisions.
 struct ReviewedDecision {
     RecordedDecision Decision;
     double Value = 0;     // of the move made
     TurnMove Best;        // the move perfect play makes
     double BestValue = 0; // of that move
     double Loss = 0;      // BestValue - Value, never negative; equal values are no loss
+    double Luck = 0;      // of the throw before; signed
+    // False when the record does not hold what came before the throw (a line after the
+    // turn's first throw whose hold is not the seat's line before it); Luck is 0 then.
+    bool LuckKnown = false;
 };
 
-// What one seat's decisions cost against perfect play.
+// What one seat's decisions cost against perfect play, and, for a seat whose record goes
+// from its first decision to the end of a finished game, its points told apart:
+// Points = Start + Luck - Loss, to float rounding.
 struct SeatReview {
     int Decisions = 0;
     double Loss = 0;
     double MeanLoss() const { return Decisions > 0 ? Loss / Decisions : 0.0; }
+
+    bool Whole = false; // the rest is set only then
+    double Start = 0;   // expected final points before the seat's first throw
+    double Luck = 0;    // of all its throws
+    int Points = 0;     // final points, as the game counted them
 };
 
 // The possible moves of a situation, best first, as PerfectPlay::Moves gives them.
@@ -33,7 +50,9 @@ using MoveTable = std::function<std::vector<PerfectMove>(const SeatSituation&)>;
 bool ReviewDecision(const MoveTable& moves, const RecordedDecision& decision,
                     ReviewedDecision& reviewed);
 
-// The review of every decision of a record, and per seat ([1..4]) the sum.
+// The review of every decision of a record, and per seat ([1..4]) the sum. A seat is
+// Whole when the record is of a finished game that its decisions play through to the end
+// (ReplayRecord), and each of the seat's decisions was valued with its luck.
 struct RecordReview {
     std::vector<ReviewedDecision> Decisions;
     std::array<SeatReview, SeatCount + 1> Seats{};
@@ -52,9 +71,12 @@ public:
     virtual QString LostRecord() = 0;
 };
 
-// The review of a game as the players read it, in German: for each person of the game
-// the points (left out when the record could not be played through), the expected points
-// lost against perfect play in total and per decision, and the costliest decisions, as
-// many as `lines` lines leave room for.
+// The review of a game as the players read it, in German: an abandoned game named as
+// such; for each person of the game the points (left out when the record could not be
+// played through), the expected points lost against perfect play in total and per
+// decision, and the costliest decisions, as many as `lines` lines leave room for; and for
+// every seat that is Whole, computer seats too, its points told apart into the start's
+// value, the luck of its throws and the cost of its decisions (for a person in place of
+// the points and the loss).
 QString ReviewText(const GameRecord& record, const RecordReview& review,
                    const std::optional<std::array<int, SeatCount + 1>>& points, int lines);

@@ -91,6 +91,13 @@ QString WrittenWords(int category, int written) {
            QLatin1Char(')');
 }
 
+QString WrittenWords(int category, int written, bool keepsFifty) {
+    if (!keepsFifty)
+        return WrittenWords(category, written);
+    return CategoryCaption(Category::Quobble) + QLatin1Char(' ') + StaysAtFifty() +
+           QStringLiteral(" (") + NoEntry() + QLatin1Char(')');
+}
+
 QString PreviewWords(int value, bool keepsFifty) {
     if (keepsFifty)
         return NoEntry() + QStringLiteral(" – ") + StaysAtFifty();
@@ -113,4 +120,30 @@ QString KeptFiftyAnnouncement(const QString& name) {
 QString HoldAnnouncement(const QString& name, const QString& heldFaces) {
     return heldFaces.isEmpty() ? QStringLiteral("%1 hält keinen Würfel").arg(name)
                                : QStringLiteral("%1 hält %2").arg(name, heldFaces);
+}
+
+QString LuckApartWords(const QString& name, int points, double start, double loss) {
+    // In tenths, so that the three figures add up to the points exactly.
+    const qint64 startTenths = qRound64(start * 10);
+    const qint64 lossTenths = qRound64(loss * 10);
+    const qint64 luckTenths = qint64(points) * 10 - startTenths + lossTenths;
+    const auto tenths = [](qint64 value) { return DecimalPoints(double(value) / 10); };
+    const QString minus = QStringLiteral(" − ");
+    return name + QStringLiteral(": ") + PointsWord(points) + QStringLiteral(" = ") +
+           tenths(startTenths) + QStringLiteral(" erwartet") +
+           (luckTenths < 0 ? minus : QStringLiteral(" + ")) + tenths(qAbs(luckTenths)) +
+           QStringLiteral(" Würfelglück") + minus + tenths(lossTenths) +
+           QStringLiteral(" durch Entscheidungen");
+}
+
+QString DecisionsWord(int decisions) {
+    return decisions == 1 ? QStringLiteral("1 Entscheidung")
+                          : QStringLiteral("%1 Entscheidungen").arg(decisions);
+}
+
+QString AbandonedGameWords(const QDateTime& started) {
+    if (!started.isValid())
+        return QStringLiteral("Abgebrochenes Spiel");
+    return QStringLiteral("Abgebrochenes Spiel vom ") +
+           started.toString(QStringLiteral("dd.MM.yyyy, HH:mm")) + QStringLiteral(" Uhr");
 }

@@ -2,6 +2,7 @@
 
 #include "types.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <array>
@@ -47,6 +48,9 @@ QString WriteWords(int category);
 QString WriteWords(int category, int written, bool keepsFifty);
 // A write as the review lists it: "3er (6 Punkte)".
 QString WrittenWords(int category, int written);
+// The same, or for a write that keeps a Quobble cell at 50: "Quobble bleibt bei 50 Punkten
+// (Zug ohne Eintrag)".
+QString WrittenWords(int category, int written, bool keepsFifty);
 
 // --- The score cells: their previews and what the screen reader says of them ---
 
@@ -63,3 +67,17 @@ QString WriteAnnouncement(const QString& name, int cell, int written);
 QString KeptFiftyAnnouncement(const QString& name);
 // A hold at the table: "Anna hält 6, 6", "Anna hält keinen Würfel".
 QString HoldAnnouncement(const QString& name, const QString& heldFaces);
+
+// --- The review ---
+
+// A seat's points told apart into what perfect play expected at the start, the luck of the
+// dice and the cost of the decisions: "Anna: 231 Punkte = 255,7 erwartet + 13,5
+// Würfelglück − 38,2 durch Entscheidungen". Expects points = start + luck − loss. The
+// start and the loss are rounded to one decimal and the luck is shown as what makes the
+// figures add up to the points, so it can differ from its own rounding by 0,1.
+QString LuckApartWords(const QString& name, int points, double start, double loss);
+// "1 Entscheidung", "12 Entscheidungen".
+QString DecisionsWord(int decisions);
+// The heading of an abandoned game's review: "Abgebrochenes Spiel vom 16.12.2026, 13:52
+// Uhr", at the clock the record states; "Abgebrochenes Spiel" without a valid start.
+QString AbandonedGameWords(const QDateTime& started);

@@ -7,6 +7,7 @@
 #include "random.h"
 #include "record.h"
 #include "review.h"
+#include "wholegames.h"
 
 #include <QTest>
 
@@ -25,38 +26,6 @@ private:
         for (const char* f = faces; *f; ++f)
             steps.push_back(*f - '0');
         return steps;
-    }
-
-    // A person who plays by a rule of thumb from the game's own chance: holds the most
-    // frequent face, writes the open category worth the most (the first open one when
-    // nothing scores), and now and then toggles a die twice, which decides nothing.
-    static void PlayPersonTurn(Game& game, RandomSource& chance) {
-        game.PersonThrows();
-        while (game.ThrowsLeft() > 0 && chance.Below(4) != 0) {
-            const FaceCounts counts = game.Counts();
-            int keep = 1;
-            for (int face = 2; face <= 6; ++face)
-                if (counts.N[face] >= counts.N[keep])
-                    keep = face;
-            if (chance.Below(3) == 0) {
-                game.ToggleHold(1);
-                game.ToggleHold(1);
-            }
-            for (int k = 1; k <= DiceCount; ++k)
-                if ((game.Dice()[k].Value == keep) != game.Dice()[k].Held)
-                    game.ToggleHold(k);
-            game.PersonThrows();
-        }
-        int best = 0;
-        int bestValue = -1;
-        for (int c = 1; c <= CategoryCount; ++c) {
-            if (game.CategoryOpen(c) && game.CategoryValue(c) > bestValue) {
-                best = c;
-                bestValue = game.CategoryValue(c);
-            }
-        }
-        QVERIFY(best != 0);
-        QVERIFY(game.Apply(TurnMove::Writing(best)));
     }
 
 private slots:

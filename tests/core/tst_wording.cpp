@@ -48,6 +48,36 @@ private slots:
             << "Quobble eintragen (bleibt bei 50 Punkten)";
         QTest::newRow("written, as reviewed")
             << WrittenWords(Category::Three, 6) << "3er (6 Punkte)";
+        QTest::newRow("written, not keeping the 50")
+            << WrittenWords(Category::Quobble, 150, false) << "Quobble (150 Punkte)";
+        // Regression: a pass on a Quobble cell at 50 was reviewed as "Quobble (50 Punkte)".
+        QTest::newRow("written, keeping the 50")
+            << WrittenWords(Category::Quobble, QuobblePoints, true)
+            << "Quobble bleibt bei 50 Punkten (Zug ohne Eintrag)";
+        QTest::newRow("one decision") << DecisionsWord(1) << "1 Entscheidung";
+        QTest::newRow("decisions") << DecisionsWord(37) << "37 Entscheidungen";
+
+        QTest::newRow("points told apart")
+            << LuckApartWords("Anna", 231, 255.673859, 38.16)
+            << "Anna: 231 Punkte = 255,7 erwartet + 13,5 Würfelglück − 38,2 durch Entscheidungen";
+        QTest::newRow("points told apart, bad luck")
+            << LuckApartWords("Spieler 2", 106, 255.673859, 26.31)
+            << "Spieler 2: 106 Punkte = 255,7 erwartet − 123,4 Würfelglück − 26,3 durch "
+               "Entscheidungen";
+        // 255,67 and 10,04 round to 255,7 and 10,0; the luck of 4,37 is shown as the 4,3
+        // that adds up to the points.
+        QTest::newRow("points told apart, adding up")
+            << LuckApartWords("Anna", 250, 255.67, 10.04)
+            << "Anna: 250 Punkte = 255,7 erwartet + 4,3 Würfelglück − 10,0 durch Entscheidungen";
+        QTest::newRow("points told apart, no luck")
+            << LuckApartWords("A%1", 245, 255.67, 10.66)
+            << "A%1: 245 Punkte = 255,7 erwartet + 0,0 Würfelglück − 10,7 durch Entscheidungen";
+        QTest::newRow("abandoned game")
+            << AbandonedGameWords(
+                   QDateTime(QDate(2026, 12, 16), QTime(9, 5, 59), Qt::OffsetFromUTC, 3600))
+            << "Abgebrochenes Spiel vom 16.12.2026, 09:05 Uhr";
+        QTest::newRow("abandoned game, no start")
+            << AbandonedGameWords(QDateTime()) << "Abgebrochenes Spiel";
 
         QTest::newRow("preview") << PreviewWords(6, false) << "Jetzt eintragen: 6 Punkte";
         QTest::newRow("preview keeping the 50")

@@ -14,6 +14,7 @@
 #include "record.h"
 #include "review.h"
 #include "startwindow.h"
+#include "wording.h"
 
 #include <QLabel>
 #include <QTest>
@@ -151,14 +152,23 @@ private slots:
         QTRY_VERIFY(start.Text().startsWith("Anna: "));
         const QStringList lines = start.Text().split('\n');
         QVERIFY(lines.size() >= 3);
-        QCOMPARE(lines[0], AnnasPoints());
-        QVERIFY2(lines[1].startsWith("Verlust zum besten Spiel: "), qPrintable(lines[1]));
-        QVERIFY2(lines[2].startsWith("je Entscheidung: "), qPrintable(lines[2]));
-        QVERIFY2(lines.value(3).startsWith("Runde "), qPrintable(start.Text()));
-        QVERIFY2(lines.value(4).contains("; besser "), qPrintable(start.Text()));
-        // The text fits the panel: no line is wider than the body.
+        // A finished game: the points told apart, for the person and each computer seat.
+        const QString expected = " = " + DecimalPoints(play->NewSeatValue()) + " erwartet ";
+        QVERIFY2(lines[0].startsWith(AnnasPoints() + expected), qPrintable(lines[0]));
+        QVERIFY2(lines[0].endsWith(" durch Entscheidungen"), qPrintable(lines[0]));
+        QVERIFY2(lines[1].startsWith("je Entscheidung: "), qPrintable(lines[1]));
+        QVERIFY2(lines.value(2).startsWith("Runde "), qPrintable(start.Text()));
+        QVERIFY2(lines.value(3).contains("; besser "), qPrintable(start.Text()));
+        for (int seat = 2; seat <= SeatCount; ++seat) {
+            const QString line = lines.value(lines.size() - 1 - SeatCount + seat);
+            QVERIFY2(line.startsWith(QStringLiteral("Spieler %1: ").arg(seat)) &&
+                         line.contains(" Punkte" + expected),
+                     qPrintable(start.Text()));
+        }
+        // The text fits the panel: wrapped at the body's width, it is no higher than the body.
         auto* label = start.start->findChild<QLabel*>(QStringLiteral("lblReview"));
         QVERIFY(label->sizeHint().height() <= label->height());
+        QVERIFY(label->heightForWidth(label->width()) <= label->height());
     }
 
     // A stored table that fails under the review: the panel says that the analysis is
@@ -187,7 +197,8 @@ private slots:
         start.finish.set_value();
         start.finish = std::promise<void>(); // the destructor's set_value goes here
         QTRY_VERIFY(start.Text().startsWith("Anna: "));
-        QCOMPARE(start.Text().split('\n').value(0), AnnasPoints());
+        QVERIFY(
+            start.Text().startsWith(AnnasPoints() + " = " + DecimalPoints(play->NewSeatValue())));
         QCOMPARE(storedAsked, 1);
     }
 
