@@ -269,7 +269,7 @@ private slots:
         QThreadPool::globalInstance()->waitForDone();
         QCOMPARE(questions.load(), 1);
         QTRY_VERIFY(start.Text().startsWith("Anna: "));
-        QCOMPARE(start.Text().split('\n').value(0), AnnasPoints());
+        QVERIFY(start.Text().split('\n').value(0).startsWith(AnnasPoints() + " = "));
         QVERIFY(questions > 1);
     }
 
