@@ -47,7 +47,12 @@ FaceCounts CountsOf(const FaceTally& tally) {
 } // namespace
 
 PlanningPlayer::PlanningPlayer()
-    : plan_(std::make_unique<TurnPlan>()) {}
+    : plan_(std::make_unique<TurnPlan>()) {
+    // A first plan builds the tables every plan shares, so that no decision waits for them.
+    CategoryCells open{};
+    open.fill(-1);
+    PlanTurn(open, false, *plan_);
+}
 
 PlanningPlayer::~PlanningPlayer() = default;
 
