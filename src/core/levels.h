@@ -36,6 +36,6 @@ std::unique_ptr<SeatPlayer> MakeLevelPlayer(ComputerLevel level, const PerfectPl
 
 // The exact expected final points of a new seat of the level: its policy valued over every
 // turn start as the table of perfect play is computed (a draw enters with its chance), on
-// `threads` threads; about a second on one. Meister's is the table's own value of a new
+// `threads` threads; about 1.5 s on one. Meister's is the table's own value of a new
 // seat, read from `play` (which must be given for it).
 double LevelValue(ComputerLevel level, const PerfectPlay* play, int threads = 1);

@@ -31,8 +31,8 @@ public:
 };
 
 // The exact expected final points of a new seat that plays by the policy, by the backward
-// induction of perfect play with each maximum replaced by the policy's choice: about a
-// second on one core. A write into a category that does not take the throw, or a hold of
-// dice the throw does not show, is a fault of the policy.
+// induction of perfect play with each maximum replaced by the policy's choice: about 1.5 s
+// on one core. A write into a category that does not take the throw, or a hold of dice
+// the throw does not show, is a fault of the policy.
 // @throws std::logic_error for such a plan.
 double PolicyValue(const TurnPolicy& policy, int threads = 1);
