@@ -3,7 +3,11 @@
 #include <cstdint>
 #include <iosfwd>
 
+#include "levels.h"
 #include "perfectplay.h"
+#include "types.h"
+
+#include <array>
 
 // Plays the games with four computer seats, one seed, nothing shown and no pauses, and
 // prints the speed and the spread of the results. Returns the exit code.
@@ -42,3 +46,13 @@ int RunReview(std::istream& in, std::ostream& out, std::ostream& err);
 // `recordPath`, the last game's record is written there. Returns the exit code.
 int RunReviewedGames(std::int64_t games, std::uint64_t seed, unsigned perfectSeats,
                      const char* recordPath, std::ostream& out);
+
+// Computes the level's exact expected final points of a new seat and prints them as
+// `value` does, with the seconds they took. Returns the exit code.
+int RunLevelValue(ComputerLevel level, int threads, std::ostream& out);
+
+// Plays the games with each seat (levels[1..4]) at its level, and prints per level its
+// seats, the spread of their final points and the share of games they won, then the time
+// a decision of each level took. Returns the exit code.
+int RunLevelGames(std::int64_t games, std::uint64_t seed,
+                  const std::array<ComputerLevel, SeatCount + 1>& levels, std::ostream& out);

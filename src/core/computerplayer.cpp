@@ -47,18 +47,21 @@ const TScoreSheet& SheetOf(const Game& game) {
     return game.Sheets()[game.CurrPlayer()];
 }
 
-Hand Look(const Game& game) {
+Hand Look(const TScoreSheet& sheet, const TDice& dice) {
     Hand hand;
-    hand.Counts = game.Counts();
+    hand.Counts = FaceCounts::Of(dice);
     for (int k = 1; k <= DiceCount; ++k)
-        hand.At[game.Dice()[k].Value] |= 1u << k;
-    const TScoreSheet& sheet = SheetOf(game);
+        hand.At[dice[k].Value] |= 1u << k;
     // An unwritten cell is open; the Quobble cell has its own rule for the second 150.
     hand.Open = Unwritten(sheet) & ~(1u << Category::Quobble);
     if (::CategoryOpen(Category::Quobble, sheet, hand.Counts))
         hand.Open |= 1u << Category::Quobble;
     hand.QuobbleCell = sheet.Category(Category::Quobble);
     return hand;
+}
+
+Hand Look(const Game& game) {
+    return Look(SheetOf(game), game.Dice());
 }
 
 WriteDecision ImmediateWrite(const Hand& hand) {
@@ -206,10 +209,15 @@ WriteDecision ChooseCategory(const Hand& hand) {
 } // namespace
 
 TurnMove ComputerPlayer::Decide(const Game& game, RandomSource& random) {
-    const Hand hand = Look(game);
+    return Decide(SheetOf(game), game.Dice(), game.ThrowsLeft(), random);
+}
+
+TurnMove ComputerPlayer::Decide(const TScoreSheet& sheet, const TDice& dice, int throwsLeft,
+                                RandomSource& random) {
+    const Hand hand = Look(sheet, dice);
     if (const WriteDecision write = ::ImmediateWrite(hand); !write.None())
         return TurnMove::Writing(write.Category);
-    if (game.ThrowsLeft() > 0)
+    if (throwsLeft > 0)
         return TurnMove::Holding(::ChooseHolds(hand, random));
     return TurnMove::Writing(::ChooseCategory(hand).Category);
 }

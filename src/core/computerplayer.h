@@ -12,6 +12,10 @@ public:
     // After a throw: an immediate write of a five of a kind, full house, big or small
     // street; else a hold while throws are left; else a category for the last dice.
     TurnMove Decide(const Game& game, RandomSource& random) override;
+    // The same decision for a seat's sheet and the dice as they lie, with `throwsLeft`
+    // (0..2) after a throw: the game's own seat is not needed to decide.
+    static TurnMove Decide(const TScoreSheet& sheet, const TDice& dice, int throwsLeft,
+                           RandomSource& random);
 
     // --- The decisions, for the current seat of a game that has thrown this turn ---
 

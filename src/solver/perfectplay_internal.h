@@ -95,6 +95,25 @@ struct Group {
     int Rounds = 0; // regular rounds left, this one included; 0 in the make-up round
 };
 
+// Where a turn start lives: its slot among the 2n + 2 starts with the same open set (the
+// layout in perfectplay_solve.cpp). The table of perfect play and the values of a policy
+// (policyvalue.cpp) keep their values in this one layout.
+inline int SlotOf(const Group& g, int open) {
+    const int n = PopCount(open);
+    switch (g.Cell) {
+    case QuobbleCell::Open:
+        return 0;
+    case QuobbleCell::Closed:
+        return g.Rounds + 1 < n ? g.Rounds + 1 : n;
+    case QuobbleCell::Fifty:
+        break;
+    }
+    return n + 1 + g.Rounds;
+}
+inline int SlotsOf(int open) {
+    return 2 * PopCount(open) + 2;
+}
+
 // Scratch for one turn's arithmetic; one per thread.
 struct Work {
     alignas(64) Real Options[MaxOptions * Row];
@@ -150,9 +169,10 @@ struct PerfectPlay::Solver {
     const quobble_solver::Tables& T;
     bool Standard;
 
-    // Where a turn start lives: its slot among the starts with the same open set.
-    static int SlotOf(const quobble_solver::Group& g, int open);
-    static int SlotsOf(int open) { return 2 * quobble_solver::PopCount(open) + 2; }
+    static int SlotOf(const quobble_solver::Group& g, int open) {
+        return quobble_solver::SlotOf(g, open);
+    }
+    static int SlotsOf(int open) { return quobble_solver::SlotsOf(open); }
 
     // The values of a turn start, one per lane, or null when nothing more is played from
     // there.

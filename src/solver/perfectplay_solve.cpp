@@ -79,19 +79,6 @@ PerfectPlay::TurnKernel PerfectPlay::WidestKernel() {
 #endif
 }
 
-int PerfectPlay::Solver::SlotOf(const Group& g, int open) {
-    const int n = PopCount(open);
-    switch (g.Cell) {
-    case QuobbleCell::Open:
-        return 0;
-    case QuobbleCell::Closed:
-        return std::min(n, g.Rounds + 1);
-    case QuobbleCell::Fifty:
-        break;
-    }
-    return n + 1 + g.Rounds;
-}
-
 const float* PerfectPlay::Solver::Values(int open, QuobbleCell cell, int rounds) const {
     if (rounds < 0)
         return nullptr;
