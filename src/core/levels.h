@@ -9,10 +9,6 @@
 #include <memory>
 #include <optional>
 
-// How strongly a computer seat plays, weakest first. Normal is the computer player a seat
-// has unless someone chooses otherwise; Meister is perfect play for points.
-enum class ComputerLevel { Einsteiger, Normal, Koenner, Meister };
-
 constexpr std::array<ComputerLevel, 4> ComputerLevels{ComputerLevel::Einsteiger,
                                                       ComputerLevel::Normal, ComputerLevel::Koenner,
                                                       ComputerLevel::Meister};

@@ -72,10 +72,20 @@ constexpr int CategoryOfCell(int cell) {
     return cell <= Cell::Six ? cell : cell - 2;
 }
 
+// How strongly a computer seat plays, weakest first. Normal is the computer player a seat
+// has unless someone chooses otherwise; Meister is perfect play for points.
+enum class ComputerLevel { Einsteiger, Normal, Koenner, Meister };
+
 struct TPlayer {
     QString Name;
     bool Human = false;
+    // How a computer seat plays; a person's seat keeps it for when it is the computer's again.
+    ComputerLevel Level = ComputerLevel::Normal;
 };
+
+// How fast the computer seats' turns go by: each step shown for the pause of 500 ms, for
+// 150 ms, or only each seat's final write shown.
+enum class ComputerPace { Designed, Fast, FinalWriteOnly };
 
 // One seat's score sheet. A category cell holds -1 while open and the written points
 // afterwards (0 included); the four totals are derived by CalcTotals.
