@@ -143,7 +143,7 @@ keys Escape # "Spiel beenden?"
 changed tip question
 keys Return # Yes
 shows 300x400 back
-echo "the start window is back"
+echo "the start window is back at $AT_X,$AT_Y"
 keys Down Down Return # "Beenden"
 for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
 kill -0 "$pid" 2>/dev/null && fail "the game did not end on \"Beenden\""
