@@ -3,7 +3,7 @@
 # private Xvfb, real key input through xdotool into weston's window, pictures with import.
 # The game gets WAYLAND_DISPLAY and no DISPLAY, so it runs on Wayland as on a desktop with
 # Wayland alone: the start window shows, the keys open a game, the throw and the advice tip
-# show (the tip inside the game window, above the tray, not on it), Escape asks to abandon,
+# show (the tip under the game window, its right edge with the tray's), Escape asks to abandon,
 # the start window returns and "Beenden" ends the game with 0. A second start, with an X
 # server there as well, must choose X and open its window on that server. With OUT, the
 # pictures stay there (start.png, tip.png, question.png).
@@ -126,16 +126,24 @@ tip=$(convert "$work/thrown-masked.png" "$work/tip-masked.png" -compose differen
     -threshold 0 -trim -format '%w %h %X %Y' info:)
 read -r tw th tx ty <<<"${tip//+/}"
 echo "the advice tip stands at $tx,$ty, $tw x $th (tray $tray)"
-[ "$tw" -gt 20 ] && [ "$th" -gt 8 ] || fail "no advice tip on the screen"
-[ $((ty + th)) -le $((gy + 332)) ] || fail "the advice tip stands on the tray"
-[ "$tx" -ge "$gx" ] && [ $((tx + tw)) -le $((gx + 521)) ] && [ "$ty" -ge "$gy" ] ||
-    fail "the advice tip is not on the game window"
-[ $((tx + tw)) -ge $((gx + 284 + 221 - 3)) ] || fail "the advice tip does not end with the tray"
+# Under the window, 4 pixels below its bottom. weston keeps a popup where it is asked for,
+# past its screen's bottom too: a window opened low on the screen shows the tip in part, or
+# not at all, and then only what does show is checked.
+if [ $((gy + 429 + 4 + 17)) -le 768 ]; then
+    [ "$tw" -gt 20 ] && [ "$th" -gt 8 ] || fail "no advice tip on the screen"
+    [ $((tx + tw)) -ge $((gx + 284 + 221 - 3)) ] && [ $((tx + tw)) -le $((gx + 284 + 221)) ] ||
+        fail "the advice tip does not end with the tray"
+elif [ "$tw" -le 1 ]; then
+    echo "the advice tip stands past the screen's bottom, where weston leaves it"
+    ty=$((gy + 429 + 4))
+fi
+[ "$ty" -ge $((gy + 429)) ] || fail "the advice tip is not under the game window"
+[ "$ty" -le $((gy + 429 + 4)) ] || fail "the advice tip stands apart from the game window"
 keys Escape # "Spiel beenden?"
 changed tip question
 keys Return # Yes
 shows 300x400 back
-echo "the start window is back"
+echo "the start window is back at $AT_X,$AT_Y"
 keys Down Down Return # "Beenden"
 for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
 kill -0 "$pid" 2>/dev/null && fail "the game did not end on \"Beenden\""

@@ -1,12 +1,13 @@
 #pragma once
 
 // For measuring start-up (bench/startup.sh): with QUOBBLE_STARTUP_PROBE set, the program
-// ends as soon as its first window has been painted, after printing its peak resident
-// memory. Without the variable nothing happens.
+// ends as soon as its first window has been painted, after printing the platform it runs
+// on and its peak resident memory. Without the variable nothing happens.
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
+#include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
 
@@ -24,6 +25,7 @@ protected:
         if (event->type() == QEvent::Paint && !painted_) {
             painted_ = true;
             QTimer::singleShot(0, [] {
+                std::printf("platform: %s\n", qPrintable(QGuiApplication::platformName()));
                 QFile status(QStringLiteral("/proc/self/status"));
                 if (status.open(QIODevice::ReadOnly))
                     for (const QByteArray& line : status.readAll().split('\n'))

@@ -196,9 +196,7 @@ constexpr int TipGap = 4;
 } // namespace
 
 bool AdviceTipAboveTray(QRect window, QSize tip, std::optional<QRect> room) {
-    if (!room)
-        return true;
-    return window.bottom() + 1 + TipGap + tip.height() > room->bottom() + 1;
+    return room && window.bottom() + 1 + TipGap + tip.height() > room->bottom() + 1;
 }
 
 QPoint AdviceTipTopLeft(QRect window, QRect tray, QSize tip, std::optional<QRect> room,
@@ -213,10 +211,9 @@ QPoint AdviceTipTopLeft(QRect window, QRect tray, QSize tip, std::optional<QRect
 
 void AdviceTip::ShowPlaced(QPoint globalPos) {
     // Under the tray, its right edge with the tray's: the tip reads as the caption of the
-    // dice it talks about and covers nothing of the table. Where the screen has no room
-    // under the window, or the platform does not say where the window is, it stands just
-    // above the tray, over the title picture's pool of light, its lines no wider than the
-    // tray. Either way it stays on the screen and clear of the sheet.
+    // dice it talks about and covers nothing of the table. Where the screen is known to have
+    // no room under the window, it stands just above the tray, over the title picture's pool
+    // of light, its lines no wider than the tray. Either way it is clear of the sheet.
     tipText_ = shown_;
     // A tip that shows already would only be moved: a fresh one is placed before it shows.
     if (QWidget* shown = TipLabel())

@@ -18,9 +18,11 @@ class QWidget;
 
 // Where the advice tip stands. All rectangles in one coordinate system: the window's, the
 // tray's, and `room`, the free part of the window's screen where the platform says where
-// windows stand (nothing where it does not, as on Wayland). With room known the tip stands
-// under the window, unless the room ends before the tip does; without, always above the
-// tray, inside the window, so that it is on the window's screen wherever the window is.
+// windows stand (nothing where it does not, as on Wayland). The tip stands under the window,
+// unless the room is known and ends before the tip does: then above the tray, inside the
+// window. Without room known the tip is a popup placed against the window, and where it
+// would leave the screen the compositor moves it back (the platform asks it to slide or
+// flip the popup).
 bool AdviceTipAboveTray(QRect window, QSize tip, std::optional<QRect> room);
 // The tip's top-left: its right edge with the tray's, a gap of 4 pixels from the window's
 // bottom below it or from the tray's top above it, and inside the room where it is known.

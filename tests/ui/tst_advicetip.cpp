@@ -373,9 +373,11 @@ private slots:
                  QStringLiteral("Ihr letzter Zug: 2,3 Punkte unter dem besten (6, 6, 6 halten)"));
     }
 
-    // The tip stands under the tray, or above it when the screen has no room below or the
-    // platform does not say where the window is; never on the tray, the sheet, or past the
-    // screen, wherever the click was. It is in its place as it shows, and stays there.
+    // The tip stands under the tray, or above it when the screen is known to have no room
+    // below; never on the tray or the sheet, wherever the click was, and never past a screen
+    // the platform tells of. Where it does not, the tip stands under the window all the same,
+    // against the window, for the compositor to keep on the screen. It is in its place as
+    // it shows, and stays there.
     void tipPlacement_data() {
         QTest::addColumn<bool>("atTheBottom"); // the window touches the screen's bottom
         QTest::addColumn<bool>("placesKnown"); // the platform says where windows stand
@@ -415,11 +417,12 @@ private slots:
             return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
         };
         QCOMPARE(first.Shown, QList<QRect>{tipRect});
-        QVERIFY(room.contains(tipRect));
+        // Unknown to the platform, the screen's bottom is no limit.
+        QCOMPARE(room.contains(tipRect), placesKnown || !atTheBottom);
         QVERIFY(!tipRect.intersects(global("Image2"))); // the tray
         QVERIFY(!tipRect.intersects(global("Image1"))); // the sheet
         QCOMPARE(tipRect.right(), global("Image2").right());
-        if (atTheBottom || !placesKnown) {
+        if (atTheBottom && placesKnown) {
             QCOMPARE(tipRect.bottom(), global("Image2").top() - 5);
             QVERIFY(game.window.geometry().contains(tipRect));
             QVERIFY(tipRect.left() >= global("Image2").left()); // broken to the tray's width
@@ -482,12 +485,15 @@ private slots:
         QTest::newRow("a tip wider than the screen")
             << QRect(QPoint(0, 100), size) << QSize(1100, 17) << true << false
             << QPoint(0, 100 + size.height() + 4);
-        QTest::newRow("no room known: above, with room below all the same")
-            << QRect(QPoint(100, 100), size) << QSize(200, 30) << false << true
-            << QPoint(100 + trayEnd - 200, 100 + trayTop - 4 - 30);
-        QTest::newRow("no room known: the window's place is nobody's")
-            << QRect(QPoint(-3000, 5000), size) << QSize(200, 30) << false << true
-            << QPoint(-3000 + trayEnd - 200, 5000 + trayTop - 4 - 30);
+        QTest::newRow("no room known: under the window")
+            << QRect(QPoint(100, 100), size) << QSize(200, 30) << false << false
+            << QPoint(100 + trayEnd - 200, 100 + size.height() + 4);
+        QTest::newRow("no room known: under the window where it stands on no screen")
+            << QRect(QPoint(-3000, 5000), size) << QSize(200, 30) << false << false
+            << QPoint(-3000 + trayEnd - 200, 5000 + size.height() + 4);
+        QTest::newRow("no room known: a tip wider than any screen, unclamped")
+            << QRect(QPoint(0, 100), size) << QSize(1100, 17) << false << false
+            << QPoint(trayEnd - 1100, 100 + size.height() + 4);
     }
     void placeFromTheRoom() {
         QFETCH(QRect, window);
