@@ -61,6 +61,7 @@ TfrmGame::TfrmGame(Game& game, Dialogs& dialogs, QWidget* parent)
     , game_(game)
     , dialogs_(dialogs) {
     Accessibility::Install();
+    Accessibility::SetRole(this, QAccessible::Window, Accessibility::Use::Read);
     setObjectName(QStringLiteral("frmGame"));
     setWindowTitle(QStringLiteral("Quobble"));
     setWindowIcon(Artwork::WindowIcon());
@@ -99,7 +100,7 @@ TfrmGame::TfrmGame(Game& game, Dialogs& dialogs, QWidget* parent)
     }
     for (int k = 1; k <= DiceCount; ++k) {
         imgD[k] = new ClickLabel(pnlBack);
-        Accessibility::SetRole(imgD[k], QAccessible::CheckBox); // before anything is asked
+        Accessibility::SetRole(imgD[k], QAccessible::CheckBox, Accessibility::Use::Press);
         imgD[k]->setObjectName(QStringLiteral("imgD%1").arg(k));
         imgD[k]->setGeometry(QRect(Layout::DiePos(k), Layout::DieSize));
         imgD[k]->setCursor(Qt::PointingHandCursor);
@@ -138,6 +139,7 @@ TfrmGame::TfrmGame(Game& game, Dialogs& dialogs, QWidget* parent)
 
     // The source of the blank die: outside the window, never seen.
     auto* imgClear = new QLabel(this);
+    Accessibility::Hide(imgClear);
     imgClear->setObjectName(QStringLiteral("imgClear"));
     imgClear->setGeometry(556, 24, 29, 33);
 
@@ -160,7 +162,7 @@ void TfrmGame::BuildScoreSheet() {
             QLabel* label;
             if (IsCategoryCell(cell)) {
                 auto* clickable = new ClickLabel(pnlBack);
-                Accessibility::SetRole(clickable, QAccessible::Button);
+                Accessibility::SetRole(clickable, QAccessible::Button, Accessibility::Use::Focus);
                 clickable->setCursor(Qt::PointingHandCursor);
                 const int category = CategoryOfCell(cell);
                 connect(clickable, &ClickLabel::clicked, this,

@@ -79,6 +79,7 @@ TfrmStart::TfrmStart(Game& game, HighscoreTable& highscores, Dialogs& dialogs, Q
     , highscores_(highscores)
     , dialogs_(dialogs) {
     Accessibility::Install();
+    Accessibility::SetRole(this, QAccessible::Window, Accessibility::Use::Read);
     setObjectName(QStringLiteral("frmStart"));
     setWindowTitle(QStringLiteral("Quobble"));
     setWindowIcon(Artwork::WindowIcon());
@@ -122,6 +123,7 @@ TfrmStart::~TfrmStart() {
 
 void TfrmStart::BuildNewGamePanel() {
     pnlNewGame = new BevelPanel(BevelPanel::Bevel::LoweredOuter, this);
+    Accessibility::SetRole(pnlNewGame, QAccessible::Pane, Accessibility::Use::Read);
     pnlNewGame->setObjectName(QStringLiteral("pnlNewGame"));
     pnlNewGame->setAccessibleName(QStringLiteral("Neues Spiel"));
     pnlNewGame->setGeometry(PanelGeometry);
@@ -142,7 +144,9 @@ void TfrmStart::BuildNewGamePanel() {
 
         shpP[seat] =
             new Shape(seat == 1 ? Shape::Fill::CrossHatch : Shape::Fill::Empty, pnlNewGame);
-        Accessibility::SetRole(shpP[seat], QAccessible::CheckBox);
+        // Seat 1 is always a person: its box is only read.
+        Accessibility::SetRole(shpP[seat], QAccessible::CheckBox,
+                               seat == 1 ? Accessibility::Use::Read : Accessibility::Use::Focus);
         shpP[seat]->setObjectName(QStringLiteral("shpP%1").arg(seat));
         shpP[seat]->setGeometry(20, rowY + 4, 13, 13);
         shpP[seat]->setCursor(Qt::PointingHandCursor);
@@ -197,6 +201,7 @@ void TfrmStart::BuildNewGamePanel() {
 
 void TfrmStart::BuildHighscorePanel() {
     pnlHighscore = new BevelPanel(BevelPanel::Bevel::LoweredOuter, this);
+    Accessibility::SetRole(pnlHighscore, QAccessible::Pane, Accessibility::Use::Read);
     pnlHighscore->setObjectName(QStringLiteral("pnlHighscore"));
     pnlHighscore->setAccessibleName(QStringLiteral("Highscore"));
     pnlHighscore->setGeometry(PanelGeometry);
@@ -212,6 +217,7 @@ void TfrmStart::BuildHighscorePanel() {
         lblS[place] = TextLabel(pnlHighscore, QStringLiteral("lblS%1").arg(place), QString(),
                                 {ScoreRightEdge, top}, Qt::white, plain);
         lblS[place]->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        Accessibility::Hide(lblS[place]); // the row's name tells its points
         lblS[place]->move(ScoreRightEdge - lblS[place]->width(), top);
     }
     SpeedButton2 = MenuButton(pnlHighscore, "SpeedButton2", QStringLiteral("Highscore löschen"),
