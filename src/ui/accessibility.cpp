@@ -2,6 +2,8 @@
 
 #include "flatbutton.h"
 
+#include <algorithm>
+
 #include <QAccessibleWidget>
 #include <QMetaObject>
 #include <QVariant>
@@ -129,32 +131,43 @@ QAccessibleInterface* Factory(const QString&, QObject* object) {
     return nullptr;
 }
 
-// The news of this pass, told as one notification once the pass is over.
-void Tell(QWidget* news) {
-    const QStringList texts = news->property(PendingProperty).toStringList();
-    news->setProperty(PendingProperty, QVariant());
+// A window's notifications, taken in turn: a screen reader that reads a notification's
+// name some time after it showed (while the game is busy) still reads the news it
+// showed with, as long as fewer than this many passes told news meanwhile.
+constexpr int NewsNotifications = 4;
+
+QList<QWidget*> NewsOf(QWidget* window) {
+    QList<QWidget*> ring = window->findChildren<QWidget*>(QLatin1String(Accessibility::NewsName),
+                                                          Qt::FindDirectChildrenOnly);
+    while (ring.size() < NewsNotifications) {
+        auto* news = new QWidget(window);
+        Accessibility::SetRole(news, QAccessible::Notification, Use::Read);
+        news->setObjectName(QLatin1String(Accessibility::NewsName));
+        // One pixel that draws nothing and takes no click.
+        news->setGeometry(0, 0, 1, 1);
+        news->setAttribute(Qt::WA_TransparentForMouseEvents);
+        news->hide();
+        ring << news;
+    }
+    return ring;
+}
+
+// The news of this pass, told as one notification once the pass is over: the next
+// notification shows with it as its name, and the one shown before goes.
+void Tell(QWidget* window) {
+    const QStringList texts = window->property(PendingProperty).toStringList();
+    window->setProperty(PendingProperty, QVariant());
     QStringList sentences;
     for (const QString& text : texts)
         sentences << (text.endsWith(QLatin1Char('.')) ? text : text + QLatin1Char('.'));
-    // Shown again, so that it is news even when the text is the one told last.
-    news->hide();
-    news->setAccessibleName(sentences.join(QLatin1Char(' ')));
-    news->show();
-}
-
-QWidget* NewsOf(QWidget* window) {
-    auto* news = window->findChild<QWidget*>(QLatin1String(Accessibility::NewsName),
-                                             Qt::FindDirectChildrenOnly);
-    if (news)
-        return news;
-    news = new QWidget(window);
-    Accessibility::SetRole(news, QAccessible::Notification, Use::Read);
-    news->setObjectName(QLatin1String(Accessibility::NewsName));
-    // One pixel that draws nothing and takes no click.
-    news->setGeometry(0, 0, 1, 1);
-    news->setAttribute(Qt::WA_TransparentForMouseEvents);
-    news->hide();
-    return news;
+    const QList<QWidget*> ring = NewsOf(window);
+    const auto shown = std::find_if(ring.begin(), ring.end(),
+                                    [](const QWidget* news) { return news->isVisible(); });
+    QWidget* next = ring[shown == ring.end() ? 0 : (shown - ring.begin() + 1) % ring.size()];
+    if (shown != ring.end())
+        (*shown)->hide();
+    next->setAccessibleName(sentences.join(QLatin1Char(' ')));
+    next->show();
 }
 
 } // namespace
@@ -185,18 +198,24 @@ void SetChecked(QWidget* control, bool checked) {
     QAccessible::updateAccessibility(&event);
 }
 
+void SetName(QWidget* control, const QString& name) {
+    if (control->accessibleName() != name)
+        control->setAccessibleName(name);
+}
+
 void Hide(QWidget* control) {
     control->setProperty(HiddenProperty, true);
 }
 
 void Announce(QWidget* carrier, const QString& text) {
-    QWidget* news = NewsOf(carrier->window());
-    QStringList texts = news->property(PendingProperty).toStringList();
+    QWidget* window = carrier->window();
+    NewsOf(window); // made before the first news, so that a screen reader finds them early
+    QStringList texts = window->property(PendingProperty).toStringList();
     if (texts.isEmpty())
         QMetaObject::invokeMethod(
-            news, [news] { Tell(news); }, Qt::QueuedConnection);
+            window, [window] { Tell(window); }, Qt::QueuedConnection);
     texts << text;
-    news->setProperty(PendingProperty, texts);
+    window->setProperty(PendingProperty, texts);
     if (Listener())
         Listener()(carrier, text);
 }

@@ -34,6 +34,11 @@ enum class Use {
 void SetRole(QWidget* control, QAccessible::Role role, Use use);
 void SetChecked(QWidget* control, bool checked);
 
+// Names a control for a screen reader. A name that stays as it was sends nothing: each
+// change the bridge sends is an event the screen reader reads through, and a flood of
+// them makes it drop the news.
+void SetName(QWidget* control, const QString& name);
+
 // Leaves a control out of what a screen reader finds: a source that is never seen, or a
 // part of a row whose own control reads the whole row. Its parent must have a role from
 // SetRole, which lists the parent's children.
@@ -42,15 +47,15 @@ void Hide(QWidget* control);
 // Tells a screen reader what just happened at the table (a throw, a hold, a write, the
 // next turn, the winner). The news of one pass of the event loop (a write and the next
 // turn) is told together once that pass is over, by an invisible notification of the
-// carrier's window that shows again with the news as its name: that is what a screen
-// reader speaks at once, wherever its focus is. A text told before is told again.
+// carrier's window that shows with the news as its name: that is what a screen reader
+// speaks at once, wherever its focus is. A text told before is told again.
 void Announce(QWidget* carrier, const QString& text);
 
 // Hears every announcement as it is made, also where no accessibility bridge runs (tests
 // without a display). Empty to stop.
 void SetAnnouncementListener(std::function<void(QWidget* window, const QString& text)> listener);
 
-// The object name of a window's notification.
+// The object name of a window's notifications (one of them shows the latest news).
 inline const char* const NewsName = "lblNews";
 
 } // namespace Accessibility

@@ -238,7 +238,7 @@ void TfrmGame::NameCells(int player) {
                             ? QStringLiteral(", jetzt ") + PointsWord(game_.CategoryValue(category))
                             : QStringLiteral(", jetzt Zug ohne Eintrag");
         }
-        cells[player][cell]->setAccessibleName(text);
+        Accessibility::SetName(cells[player][cell], text);
     }
 }
 
@@ -296,14 +296,14 @@ void TfrmGame::ShowDie(int position, const TDie& die) {
     Accessibility::SetChecked(picture, die.Value >= 1 && die.Held);
     if (die.Value < 1) {
         picture->clear();
-        picture->setAccessibleName(QStringLiteral("Würfel %1: nicht geworfen").arg(position));
+        Accessibility::SetName(picture, QStringLiteral("Würfel %1: nicht geworfen").arg(position));
         return;
     }
     picture->setPixmap(ImageList1[Artwork::DiePicture(die.Value, die.Held)]);
-    picture->setAccessibleName(QStringLiteral("Würfel %1: %2%3")
-                                   .arg(position)
-                                   .arg(die.Value)
-                                   .arg(die.Held ? QStringLiteral(", gehalten") : QString()));
+    Accessibility::SetName(picture, QStringLiteral("Würfel %1: %2%3")
+                                        .arg(position)
+                                        .arg(die.Value)
+                                        .arg(die.Held ? QStringLiteral(", gehalten") : QString()));
     if (die.Value == shownDice_[position].Value && die.Held != shownDice_[position].Held)
         holdsChanged_ = true;
     shownDice_[position] = die;

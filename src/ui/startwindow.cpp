@@ -294,10 +294,10 @@ void TfrmStart::shpMouseUp(int seat) {
 
 void TfrmStart::NameSeatBox(int seat) {
     const bool human = shpP[seat]->CurrentFill() == Shape::Fill::CrossHatch;
-    shpP[seat]->setAccessibleName(
-        QStringLiteral("Spieler %1: %2")
-            .arg(seat)
-            .arg(human ? QStringLiteral("Mensch") : QStringLiteral("Computer")));
+    Accessibility::SetName(shpP[seat],
+                           QStringLiteral("Spieler %1: %2")
+                               .arg(seat)
+                               .arg(human ? QStringLiteral("Mensch") : QStringLiteral("Computer")));
     Accessibility::SetChecked(shpP[seat], human);
 }
 
@@ -370,7 +370,8 @@ void TfrmStart::ShowHighscores() {
         FitToText(lblH[place]);
         lblS[place]->setText(empty ? QString() : QString::number(highscores_.HScore[place].Score));
         FitToText(lblS[place]);
-        lblH[place]->setAccessibleName(
+        Accessibility::SetName(
+            lblH[place],
             empty ? QStringLiteral("Platz %1: leer").arg(place)
                   : QStringLiteral("Platz %1: %2, %3")
                         .arg(place)

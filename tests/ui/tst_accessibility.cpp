@@ -64,8 +64,20 @@ class tst_Accessibility : public QObject {
         }
     };
 
+    // The notifications that tell a window's news, and the one that shows the latest.
+    static QList<QWidget*> NewsRing(QWidget* window) {
+        return window->findChildren<QWidget*>(QLatin1String(Accessibility::NewsName));
+    }
     static QWidget* News(QWidget* window) {
-        return window->findChild<QWidget*>(QLatin1String(Accessibility::NewsName));
+        QWidget* shown = nullptr;
+        for (QWidget* news : NewsRing(window)) {
+            if (news->isVisible()) {
+                if (shown)
+                    qFatal("two notifications show at once");
+                shown = news;
+            }
+        }
+        return shown;
     }
     // The rest of this pass of the event loop, which tells its news at its end (before any
     // timer of the game runs).
@@ -291,52 +303,72 @@ private slots:
         QCOMPARE(Of(panel)->role(), QAccessible::Pane);
     }
 
-    // The news of one pass is one notification, shown again once the pass is over, with
-    // the news as its name: a write and the next turn are read together, a throw alone.
+    // The news of one pass is one notification, shown once the pass is over with the news
+    // as its name: a write and the next turn are read together, a throw alone. The
+    // notifications take turns, so that one shown a little earlier keeps its news for a
+    // screen reader that asks late; only the latest shows.
     void newsIsANotification() {
         Table table("HCHH");
-        QWidget* news = News(&table.window);
-        QVERIFY(news);
-        QCOMPARE(Of(news)->role(), QAccessible::Notification);
+        QCOMPARE(News(&table.window), nullptr); // the first turn's news is not told yet
+        const QList<QWidget*> ring = NewsRing(&table.window);
+        QVERIFY(ring.size() >= 2);
         ShowCounter counter;
-        news->installEventFilter(&counter);
+        for (QWidget* news : ring) {
+            QCOMPARE(Of(news)->role(), QAccessible::Notification);
+            news->installEventFilter(&counter);
+        }
         EndPass();
         QCOMPARE(counter.shown, 1);
-        QCOMPARE(Name(news), QStringLiteral("Runde 1: Anna ist am Zug."));
+        QWidget* first = News(&table.window);
+        QCOMPARE(Name(first), QStringLiteral("Runde 1: Anna ist am Zug."));
 
         table.Throw({2, 2, 2, 5, 5});
         QCOMPARE(counter.shown, 1); // the pass is not over
         EndPass();
         QCOMPARE(counter.shown, 2);
-        QVERIFY(news->isVisible());
-        QCOMPARE(Name(news), QStringLiteral("Anna würfelt: 2, 2, 2, 5, 5. Würfe: 2."));
+        QWidget* second = News(&table.window);
+        QVERIFY(second != first);
+        QCOMPARE(Name(second), QStringLiteral("Anna würfelt: 2, 2, 2, 5, 5. Würfe: 2."));
+        QCOMPARE(Name(first), QStringLiteral("Runde 1: Anna ist am Zug."));
 
         table.random.Script({2, 3, 4, 5, 6}); // the computer seat's throw: a big street
         table.Click("lblP1FullHouse");
         EndPass();
         QCOMPARE(counter.shown, 3);
-        QCOMPARE(Name(news), QStringLiteral("Anna trägt Full-House ein: 25 Punkte. "
-                                            "Runde 1: Spieler 2 ist am Zug (Computer)."));
+        QCOMPARE(Name(News(&table.window)),
+                 QStringLiteral("Anna trägt Full-House ein: 25 Punkte. "
+                                "Runde 1: Spieler 2 ist am Zug (Computer)."));
         QTRY_COMPARE(table.game.CurrPlayer, 3);
         EndPass();
-        QCOMPARE(Name(news), QStringLiteral("Spieler 2 würfelt: 2, 3, 4, 5, 6. Würfe: 2. "
-                                            "Spieler 2 trägt große Straße ein: 40 Punkte. "
-                                            "Runde 1: Spieler 3 ist am Zug."));
+        QCOMPARE(counter.shown, 4);
+        QCOMPARE(Name(News(&table.window)),
+                 QStringLiteral("Spieler 2 würfelt: 2, 3, 4, 5, 6. Würfe: 2. "
+                                "Spieler 2 trägt große Straße ein: 40 Punkte. "
+                                "Runde 1: Spieler 3 ist am Zug."));
+        // Round the ring: the first notification tells again.
+        for (int pass = 5; pass <= ring.size() + 1; ++pass) {
+            Accessibility::Announce(table.Find(QStringLiteral("pnlBack")),
+                                    QStringLiteral("Nachricht %1").arg(pass));
+            EndPass();
+        }
+        QCOMPARE(News(&table.window), first);
+        QCOMPARE(Name(first), QStringLiteral("Nachricht %1.").arg(ring.size() + 1));
     }
 
-    // The same news in two passes is told twice: the notification shows again.
+    // The same news in two passes is told twice: a notification shows again.
     void sameNewsIsToldAgain() {
         Table table;
-        QWidget* news = News(&table.window);
         EndPass();
         ShowCounter counter;
-        news->installEventFilter(&counter);
+        for (QWidget* news : NewsRing(&table.window))
+            news->installEventFilter(&counter);
         for (int pass = 1; pass <= 2; ++pass) {
             Accessibility::Announce(table.Find(QStringLiteral("pnlBack")),
                                     QStringLiteral("Anna hat mit 30 Punkten das Spiel gewonnen."));
             EndPass();
             QCOMPARE(counter.shown, pass);
-            QCOMPARE(Name(news), QStringLiteral("Anna hat mit 30 Punkten das Spiel gewonnen."));
+            QCOMPARE(Name(News(&table.window)),
+                     QStringLiteral("Anna hat mit 30 Punkten das Spiel gewonnen."));
         }
     }
 
