@@ -152,21 +152,23 @@ QList<QWidget*> NewsOf(QWidget* window) {
     return ring;
 }
 
-// The news of this pass, told as one notification once the pass is over: the next
-// notification shows with it as its name, and the one shown before goes.
-void Tell(QWidget* window) {
-    const QStringList texts = window->property(PendingProperty).toStringList();
-    window->setProperty(PendingProperty, QVariant());
+QString Sentences(const QStringList& texts) {
     QStringList sentences;
     for (const QString& text : texts)
         sentences << (text.endsWith(QLatin1Char('.')) ? text : text + QLatin1Char('.'));
+    return sentences.join(QLatin1Char(' '));
+}
+
+// The first news of a pass: the next notification shows with it as its name, and the one
+// shown before goes.
+void Tell(QWidget* window, const QString& text) {
     const QList<QWidget*> ring = NewsOf(window);
     const auto shown = std::find_if(ring.begin(), ring.end(),
                                     [](const QWidget* news) { return news->isVisible(); });
     QWidget* next = ring[shown == ring.end() ? 0 : (shown - ring.begin() + 1) % ring.size()];
     if (shown != ring.end())
         (*shown)->hide();
-    next->setAccessibleName(sentences.join(QLatin1Char(' ')));
+    next->setAccessibleName(text);
     next->show();
 }
 
@@ -208,14 +210,26 @@ void Hide(QWidget* control) {
 }
 
 void Announce(QWidget* carrier, const QString& text) {
+    // The first news of a pass shows at once, before the rest of the pass sends its
+    // changes: a screen reader works through them in order, and the game may be busy
+    // right after (a computer turn). The news told later in the pass joins it.
     QWidget* window = carrier->window();
-    NewsOf(window); // made before the first news, so that a screen reader finds them early
     QStringList texts = window->property(PendingProperty).toStringList();
-    if (texts.isEmpty())
-        QMetaObject::invokeMethod(
-            window, [window] { Tell(window); }, Qt::QueuedConnection);
     texts << text;
     window->setProperty(PendingProperty, texts);
+    if (texts.size() == 1) {
+        Tell(window, Sentences(texts));
+        QMetaObject::invokeMethod(
+            window, [window] { window->setProperty(PendingProperty, QVariant()); },
+            Qt::QueuedConnection);
+    } else {
+        QWidget* shown = nullptr;
+        for (QWidget* news : NewsOf(window))
+            if (news->isVisible())
+                shown = news;
+        if (shown)
+            shown->setAccessibleName(Sentences(texts));
+    }
     if (Listener())
         Listener()(carrier, text);
 }

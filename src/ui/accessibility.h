@@ -45,10 +45,11 @@ void SetName(QWidget* control, const QString& name);
 void Hide(QWidget* control);
 
 // Tells a screen reader what just happened at the table (a throw, a hold, a write, the
-// next turn, the winner). The news of one pass of the event loop (a write and the next
-// turn) is told together once that pass is over, by an invisible notification of the
-// carrier's window that shows with the news as its name: that is what a screen reader
-// speaks at once, wherever its focus is. A text told before is told again.
+// next turn, the winner), by an invisible notification of the carrier's window that shows
+// with the news as its name: that is what a screen reader speaks at once, wherever its
+// focus is. The news of one pass of the event loop (a write and the next turn) is read
+// together: the first shows at once, and the later ones join its name. A text told before
+// is told again.
 void Announce(QWidget* carrier, const QString& text);
 
 // Hears every announcement as it is made, also where no accessibility bridge runs (tests

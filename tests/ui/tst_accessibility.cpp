@@ -79,8 +79,8 @@ class tst_Accessibility : public QObject {
         }
         return shown;
     }
-    // The rest of this pass of the event loop, which tells its news at its end (before any
-    // timer of the game runs).
+    // The rest of this pass of the event loop (before any timer of the game runs): later
+    // news is a pass of its own.
     static void EndPass() { QCoreApplication::sendPostedEvents(); }
 
     static QStringList ChildNames(QWidget* widget) {
@@ -303,13 +303,12 @@ private slots:
         QCOMPARE(Of(panel)->role(), QAccessible::Pane);
     }
 
-    // The news of one pass is one notification, shown once the pass is over with the news
-    // as its name: a write and the next turn are read together, a throw alone. The
-    // notifications take turns, so that one shown a little earlier keeps its news for a
-    // screen reader that asks late; only the latest shows.
+    // The news of one pass is one notification, shown at its first news, with the news as
+    // its name; the later news of the pass joins it: a write and the next turn are read
+    // together, a throw alone. The notifications take turns, so that one shown a little
+    // earlier keeps its news for a screen reader that asks late; only the latest shows.
     void newsIsANotification() {
         Table table("HCHH");
-        QCOMPARE(News(&table.window), nullptr); // the first turn's news is not told yet
         const QList<QWidget*> ring = NewsRing(&table.window);
         QVERIFY(ring.size() >= 2);
         ShowCounter counter;
@@ -317,42 +316,42 @@ private slots:
             QCOMPARE(Of(news)->role(), QAccessible::Notification);
             news->installEventFilter(&counter);
         }
-        EndPass();
-        QCOMPARE(counter.shown, 1);
         QWidget* first = News(&table.window);
+        QVERIFY(first);
         QCOMPARE(Name(first), QStringLiteral("Runde 1: Anna ist am Zug."));
+        EndPass();
 
         table.Throw({2, 2, 2, 5, 5});
-        QCOMPARE(counter.shown, 1); // the pass is not over
-        EndPass();
-        QCOMPARE(counter.shown, 2);
+        QCOMPARE(counter.shown, 1); // at once, before the pass is over
         QWidget* second = News(&table.window);
         QVERIFY(second != first);
         QCOMPARE(Name(second), QStringLiteral("Anna würfelt: 2, 2, 2, 5, 5. Würfe: 2."));
         QCOMPARE(Name(first), QStringLiteral("Runde 1: Anna ist am Zug."));
+        EndPass();
 
         table.random.Script({2, 3, 4, 5, 6}); // the computer seat's throw: a big street
         table.Click("lblP1FullHouse");
-        EndPass();
-        QCOMPARE(counter.shown, 3);
+        QCOMPARE(counter.shown, 2);
         QCOMPARE(Name(News(&table.window)),
                  QStringLiteral("Anna trägt Full-House ein: 25 Punkte. "
                                 "Runde 1: Spieler 2 ist am Zug (Computer)."));
-        QTRY_COMPARE(table.game.CurrPlayer, 3);
         EndPass();
-        QCOMPARE(counter.shown, 4);
+        QTRY_COMPARE(table.game.CurrPlayer, 3);
+        QCOMPARE(counter.shown, 3);
         QCOMPARE(Name(News(&table.window)),
                  QStringLiteral("Spieler 2 würfelt: 2, 3, 4, 5, 6. Würfe: 2. "
                                 "Spieler 2 trägt große Straße ein: 40 Punkte. "
                                 "Runde 1: Spieler 3 ist am Zug."));
+        EndPass();
         // Round the ring: the first notification tells again.
-        for (int pass = 5; pass <= ring.size() + 1; ++pass) {
+        for (int pass = 4; pass <= ring.size(); ++pass) {
             Accessibility::Announce(table.Find(QStringLiteral("pnlBack")),
                                     QStringLiteral("Nachricht %1").arg(pass));
             EndPass();
         }
+        QCOMPARE(counter.shown, ring.size());
         QCOMPARE(News(&table.window), first);
-        QCOMPARE(Name(first), QStringLiteral("Nachricht %1.").arg(ring.size() + 1));
+        QCOMPARE(Name(first), QStringLiteral("Nachricht %1.").arg(ring.size()));
     }
 
     // The same news in two passes is told twice: a notification shows again.
