@@ -182,7 +182,7 @@ settle "$run/orca.log"
 key Return
 # Three computer turns, then seat 1 again: Orca waits on the game while a computer seat
 # plays, and its log stands still meanwhile.
-settle "$run/orca.log" 5
+settle "$run/orca.log" 15
 end_all
 
 spoken_sentences "$run/orca.log" >"$run/spoken.txt"
