@@ -63,13 +63,9 @@ def on_event(event):
     except Exception:
         name, role = "", ""
     text = event.any_data if isinstance(event.any_data, str) else ""
-    if event.type.startswith("object:property-change:accessible-description") and not text:
-        # The bridge sends the change, not the text: read it as a screen reader does. Two
-        # changes in one go read the later text twice.
-        try:
-            text = source.description
-        except Exception:
-            text = ""
+    if event.type.startswith("object:state-changed:showing") and role == "notification" and \
+            event.detail1:
+        text = name  # the news, read as a screen reader reads it when it shows
     events.append((event.type, name, role, text, event.detail1))
 
 
@@ -84,8 +80,10 @@ def on_key(event):
 
 
 def announcements_since(mark):
+    """The news told since the mark: one notification per pass of the game's event loop."""
     return [e[3] for e in events[mark:]
-            if e[0].startswith("object:property-change:accessible-description") and e[3]]
+            if e[0].startswith("object:state-changed:showing") and e[2] == "notification" and
+            e[3]]
 
 
 def walk(node, depth=0, lines=None):
@@ -95,7 +93,8 @@ def walk(node, depth=0, lines=None):
         states = node.getState().getStates()
         shown = [pyatspi.stateToString(s) for s in states
                  if s in (pyatspi.STATE_FOCUSED, pyatspi.STATE_CHECKED, pyatspi.STATE_SHOWING,
-                          pyatspi.STATE_ENABLED, pyatspi.STATE_CHECKABLE)]
+                          pyatspi.STATE_ENABLED, pyatspi.STATE_CHECKABLE,
+                          pyatspi.STATE_FOCUSABLE)]
         lines.append("%s[%s] %r %s" % ("  " * depth, node.getRoleName(), node.name,
                                         " ".join(shown)))
         for child in node:
@@ -121,12 +120,13 @@ def find(root, name, role=None, showing=True):
     return None
 
 
-def find_prefix(root, prefix):
+def find_prefix(root, prefix, role=None):
     queue = [root]
     while queue:
         node = queue.pop(0)
         try:
             if node.name and node.name.startswith(prefix) and \
+                    (role is None or node.getRoleName() == role) and \
                     node.getState().contains(pyatspi.STATE_SHOWING):
                 return node
             queue.extend(child for child in node if child is not None)
@@ -154,6 +154,70 @@ def expect_focus(app, name, role=None):
     if node and role and node.getRoleName() != role:
         fail("%r is a %s, not a %s" % (name, node.getRoleName(), role))
     return node
+
+
+def showing_window(app):
+    """The window of the game that shows now."""
+    return next((w for w in app if w is not None and
+                 w.getState().contains(pyatspi.STATE_SHOWING)), None)
+
+
+def check_menu_covered(app, panel):
+    for name in ("Neues Spiel", "Highscore", "Beenden"):
+        node = find(app, name, "push button", showing=False)
+        if node and node.parent.getRoleName() == "frame" and \
+                node.getState().contains(pyatspi.STATE_SHOWING):
+            fail("the menu button %r reads as showing under the %s panel" % (name, panel))
+
+
+def check_highscore_panel(app):
+    panel = find(app, "Highscore", "panel")
+    if not panel:
+        fail("no high-score panel")
+        return
+    names = [child.name for child in panel if child is not None]
+    rows = [n for n in names if n.startswith("Platz ")]
+    alone = [n for n in names if n.strip().isdigit()]
+    if len(rows) != 10 or alone:
+        fail("the high-score panel holds %d rows and %d points alone: %r" %
+             (len(rows), len(alone), names))
+    check_menu_covered(app, "high-score")
+
+
+def check_new_game_panel(app):
+    window = showing_window(app)
+    if not window or window.getRoleName() != "frame":
+        fail("the start window is a %s" % (window.getRoleName() if window else None))
+    for seat in (1, 2, 3, 4):
+        box = find_prefix(app, "Spieler %d: " % seat, "check box")
+        if not box:
+            fail("no box of seat %d" % seat)
+            continue
+        focusable = box.getState().contains(pyatspi.STATE_FOCUSABLE)
+        try:
+            actions = [box.queryAction().getName(i) for i in range(box.queryAction().nActions)]
+        except NotImplementedError:
+            actions = []
+        if seat == 1 and (focusable or "Press" in actions):
+            fail("seat 1's box offers %r and focusable %s" % (actions, focusable))
+        if seat > 1 and (not focusable or "Press" not in actions):
+            fail("seat %d's box offers %r and focusable %s" % (seat, actions, focusable))
+    check_menu_covered(app, "new-game")
+
+
+def check_game_window(app):
+    window = showing_window(app)
+    if not window or window.getRoleName() != "frame":
+        fail("the game window is a %s" % (window.getRoleName() if window else None))
+        return
+    unnamed = [c.getRoleName() for c in window if c is not None and not c.name and
+               c.getRoleName() == "label"]
+    if unnamed:
+        fail("the game window holds unnamed labels: %r" % unnamed)
+    for name in ("Spieler 1, Chance: offen", "Spieler 4, 1er: offen"):
+        cell = find(app, name, "push button")
+        if not cell or not cell.getState().contains(pyatspi.STATE_FOCUSABLE):
+            fail("the cell %r does not take the focus" % name)
 
 
 def x_window(title, width, height):
@@ -206,7 +270,7 @@ def run(game):
                                  a.name.lower() == "quobble"), None), 20)
     if not app:
         return
-    for kind in ("object:property-change:accessible-description",
+    for kind in ("object:state-changed:showing",
                  "object:property-change:accessible-name", "object:state-changed:focused",
                  "object:state-changed:checked", "focus:"):
         pyatspi.Registry.registerEventListener(on_event, kind)
@@ -229,11 +293,13 @@ def run(game):
     expect_focus(app, "Highscore")
     keys("Return")
     wait_for("the high-score rows", lambda: find(app, "Platz 1: Quobble, 0 Punkte", "label"))
+    check_highscore_panel(app)
     expect_focus(app, "OK", "push button")
     keys("Escape")
     expect_focus(app, "Highscore")
     keys("Up", "Return")  # "Neues Spiel"
     expect_focus(app, "Name von Spieler 1", "text")
+    check_new_game_panel(app)
     tree = walk(app)
     for seat in (2, 3):
         keys("Tab")
@@ -251,6 +317,7 @@ def run(game):
     board = x_window("^Quobble$", 521, 429)
     subprocess.run(["xdotool", "windowfocus", "--sync", board])
     pump(0.3)
+    check_game_window(app)
     tree += walk(app)
     turns = 0
     computer_heard = False
@@ -281,8 +348,8 @@ def run(game):
             keys("1")
             wait_for("the hold's announcement",
                      lambda: [a for a in announcements_since(mark)
-                              if a.startswith("Würfel 1:") and a.endswith("gehalten")], 5)
-            die = find_prefix(app, "Würfel 1: ")
+                              if a.startswith("Würfel 1:") and a.endswith("gehalten.")], 5)
+            die = find_prefix(app, "Würfel 1: ", "check box")
             if not die or not die.getState().contains(pyatspi.STATE_CHECKED) or \
                     "gehalten" not in die.name:
                 fail("die 1 is not read as held: %r" % (die.name if die else None))
@@ -306,7 +373,10 @@ def run(game):
         wait_for("the next turn's announcement",
                  lambda: [a for a in announcements_since(mark) if " ist am Zug" in a or
                           "gewonnen" in a], 5)
-        if any("(Computer)" in a for a in announcements_since(mark)):
+        # A reader that asks late (the computer's turn holds the game) may read the turn's
+        # own news in place of the one that told the computer's turn.
+        if any("(Computer)" in a or "Spieler 4 würfelt:" in a
+               for a in announcements_since(mark)):
             computer_heard = True
         if before_computer:
             presser.wait()
@@ -316,7 +386,7 @@ def run(game):
                     if (" ist am Zug" in a and "(Computer)" not in a) or "gewonnen" in a], 30):
                 pump(1.0)
                 if not [a for a in announcements_since(mark) if "gewonnen" in a]:
-                    die = find_prefix(app, "Würfel 1: ")
+                    die = find_prefix(app, "Würfel 1: ", "check box")
                     if not find(app, "Würfe: 3", "label") or \
                             (die and die.name.endswith("gehalten")):
                         late_keys += 1
@@ -329,15 +399,15 @@ def run(game):
         fail("the keys during the computer's turns were not put to the test")
     if turns != 39:
         fail("the persons played %d turns, not 39" % turns)
-    # A computer turn tells its throws, holds, write and the next turn as it plays. A
-    # reader asks for the text when the turn is over (the pauses hold the game), so the
-    # number of announcements is what is checked here: the persons' turns make three each
-    # (throw, write, next turn) and two for the hold tried in the first.
-    computer_news = len(heard) - (3 * turns + 2)
+    # A computer turn tells its turn, throws, holds and write: at least its turn, a throw
+    # and a write in each of its 13 turns.
+    computer_news = sum(a.count("Spieler 4 ist am Zug (Computer)") + a.count("Spieler 4 würfelt:") +
+                        a.count("Spieler 4 hält") + a.count("Spieler 4 trägt ")
+                        for a in heard)
     print("announcements of the computer seat's 13 turns: %d" % computer_news)
     if not computer_heard or computer_news < 3 * 13:
         fail("the computer seat's turns were not announced")
-    winner = [a for a in heard if a.endswith("das Spiel gewonnen.")]
+    winner = [a for a in heard if "das Spiel gewonnen." in a]
     if not winner:
         fail("the winner was not announced")
 

@@ -49,6 +49,7 @@ TfrmGame::TfrmGame(Game& game, Dialogs& dialogs, QWidget* parent)
     , game_(game)
     , dialogs_(dialogs) {
     Accessibility::Install();
+    Accessibility::SetRole(this, QAccessible::Window, Accessibility::Use::Read);
     setObjectName(QStringLiteral("frmGame"));
     setWindowTitle(QStringLiteral("Quobble"));
     setWindowIcon(Artwork::WindowIcon());
@@ -88,7 +89,7 @@ TfrmGame::TfrmGame(Game& game, Dialogs& dialogs, QWidget* parent)
     }
     for (int k = 1; k <= DiceCount; ++k) {
         imgD[k] = new ClickLabel(pnlBack);
-        Accessibility::SetRole(imgD[k], QAccessible::CheckBox); // before anything is asked
+        Accessibility::SetRole(imgD[k], QAccessible::CheckBox, Accessibility::Use::Press);
         imgD[k]->setObjectName(QStringLiteral("imgD%1").arg(k));
         imgD[k]->setGeometry(QRect(Layout::DiePos(k), Layout::DieSize));
         imgD[k]->setCursor(Qt::PointingHandCursor);
@@ -127,6 +128,7 @@ TfrmGame::TfrmGame(Game& game, Dialogs& dialogs, QWidget* parent)
 
     // The source of the blank die: outside the window, never seen.
     auto* imgClear = new QLabel(this);
+    Accessibility::Hide(imgClear);
     imgClear->setObjectName(QStringLiteral("imgClear"));
     imgClear->setGeometry(556, 24, 29, 33);
 
@@ -154,7 +156,7 @@ void TfrmGame::BuildScoreSheet() {
             QLabel* label;
             if (IsCategoryCell(cell)) {
                 auto* clickable = new ClickLabel(pnlBack);
-                Accessibility::SetRole(clickable, QAccessible::Button);
+                Accessibility::SetRole(clickable, QAccessible::Button, Accessibility::Use::Focus);
                 clickable->setCursor(Qt::PointingHandCursor);
                 const int category = CategoryOfCell(cell);
                 connect(clickable, &ClickLabel::clicked, this,
@@ -225,7 +227,7 @@ void TfrmGame::NameCells(int player) {
             if (ClickWouldWrite(player, category))
                 text += CellNowWords(game_.CategoryValue(category), ClickKeepsFifty(category));
         }
-        cells[player][cell]->setAccessibleName(text);
+        Accessibility::SetName(cells[player][cell], text);
     }
 }
 
@@ -283,14 +285,14 @@ void TfrmGame::ShowDie(int position, const TDie& die) {
     Accessibility::SetChecked(picture, die.Value >= 1 && die.Held);
     if (die.Value < 1) {
         picture->clear();
-        picture->setAccessibleName(QStringLiteral("Würfel %1: nicht geworfen").arg(position));
+        Accessibility::SetName(picture, QStringLiteral("Würfel %1: nicht geworfen").arg(position));
         return;
     }
     picture->setPixmap(ImageList1[Artwork::DiePicture(die.Value, die.Held)]);
-    picture->setAccessibleName(QStringLiteral("Würfel %1: %2%3")
-                                   .arg(position)
-                                   .arg(die.Value)
-                                   .arg(die.Held ? QStringLiteral(", gehalten") : QString()));
+    Accessibility::SetName(picture, QStringLiteral("Würfel %1: %2%3")
+                                        .arg(position)
+                                        .arg(die.Value)
+                                        .arg(die.Held ? QStringLiteral(", gehalten") : QString()));
     if (die.Value == shownDice_[position].Value && die.Held != shownDice_[position].Held)
         holdsChanged_ = true;
     shownDice_[position] = die;

@@ -1,5 +1,6 @@
 #include "reviewpanel.h"
 
+#include "accessibility.h"
 #include "advicesource.h"
 #include "flatbutton.h"
 #include "fonts.h"
@@ -66,7 +67,10 @@ ReviewPanel::ReviewPanel(RecordShelf* shelf, AdviceSource& source, QWidget* pare
     : BevelPanel(BevelPanel::Bevel::LoweredOuter, parent)
     , shelf_(shelf)
     , source_(&source) {
+    Accessibility::Install();
+    Accessibility::SetRole(this, QAccessible::Pane, Accessibility::Use::Read);
     setObjectName(QStringLiteral("pnlReview"));
+    setAccessibleName(QStringLiteral("Analyse"));
     setGeometry(PanelGeometry);
     const qreal ratio = devicePixelRatioF();
     QFont heading = Fonts::GameFont(13, true, ratio);

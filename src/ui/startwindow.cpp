@@ -90,6 +90,7 @@ TfrmStart::TfrmStart(Game& game, HighscoreTable& highscores, Dialogs& dialogs, Q
     , highscores_(highscores)
     , dialogs_(dialogs) {
     Accessibility::Install();
+    Accessibility::SetRole(this, QAccessible::Window, Accessibility::Use::Read);
     setObjectName(QStringLiteral("frmStart"));
     setWindowTitle(QStringLiteral("Quobble"));
     setWindowIcon(Artwork::WindowIcon());
@@ -134,6 +135,7 @@ TfrmStart::~TfrmStart() {
 
 void TfrmStart::BuildNewGamePanel() {
     pnlNewGame = new BevelPanel(BevelPanel::Bevel::LoweredOuter, this);
+    Accessibility::SetRole(pnlNewGame, QAccessible::Pane, Accessibility::Use::Read);
     pnlNewGame->setObjectName(QStringLiteral("pnlNewGame"));
     pnlNewGame->setAccessibleName(QStringLiteral("Neues Spiel"));
     pnlNewGame->setGeometry(PanelGeometry);
@@ -154,7 +156,9 @@ void TfrmStart::BuildNewGamePanel() {
 
         shpP[seat] =
             new Shape(seat == 1 ? Shape::Fill::CrossHatch : Shape::Fill::Empty, pnlNewGame);
-        Accessibility::SetRole(shpP[seat], QAccessible::CheckBox);
+        // Seat 1 is always a person: its box is only read.
+        Accessibility::SetRole(shpP[seat], QAccessible::CheckBox,
+                               seat == 1 ? Accessibility::Use::Read : Accessibility::Use::Focus);
         shpP[seat]->setObjectName(QStringLiteral("shpP%1").arg(seat));
         shpP[seat]->setGeometry(20, rowY + 4, 13, 13);
         shpP[seat]->setCursor(Qt::PointingHandCursor);
@@ -209,6 +213,7 @@ void TfrmStart::BuildNewGamePanel() {
 
 void TfrmStart::BuildHighscorePanel() {
     pnlHighscore = new BevelPanel(BevelPanel::Bevel::LoweredOuter, this);
+    Accessibility::SetRole(pnlHighscore, QAccessible::Pane, Accessibility::Use::Read);
     pnlHighscore->setObjectName(QStringLiteral("pnlHighscore"));
     pnlHighscore->setAccessibleName(QStringLiteral("Highscore"));
     pnlHighscore->setGeometry(PanelGeometry);
@@ -224,6 +229,7 @@ void TfrmStart::BuildHighscorePanel() {
         lblS[place] = TextLabel(pnlHighscore, QStringLiteral("lblS%1").arg(place), QString(),
                                 {ScoreRightEdge, top}, Qt::white, plain);
         lblS[place]->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        Accessibility::Hide(lblS[place]); // the row's name tells its points
         lblS[place]->move(ScoreRightEdge - lblS[place]->width(), top);
     }
     SpeedButton2 = MenuButton(pnlHighscore, "SpeedButton2", QStringLiteral("Highscore löschen"),
@@ -327,10 +333,10 @@ void TfrmStart::shpMouseUp(int seat) {
 
 void TfrmStart::NameSeatBox(int seat) {
     const bool human = shpP[seat]->CurrentFill() == Shape::Fill::CrossHatch;
-    shpP[seat]->setAccessibleName(
-        QStringLiteral("Spieler %1: %2")
-            .arg(seat)
-            .arg(human ? QStringLiteral("Mensch") : QStringLiteral("Computer")));
+    Accessibility::SetName(shpP[seat],
+                           QStringLiteral("Spieler %1: %2")
+                               .arg(seat)
+                               .arg(human ? QStringLiteral("Mensch") : QStringLiteral("Computer")));
     Accessibility::SetChecked(shpP[seat], human);
 }
 
@@ -412,11 +418,11 @@ void TfrmStart::ShowHighscorePanel(bool loaded) {
         lblH[place]->setText(
             QFontMetrics(lblH[place]->font()).elidedText(name, Qt::ElideRight, room));
         FitToText(lblH[place]);
-        lblH[place]->setAccessibleName(
-            empty ? QStringLiteral("Platz %1: leer").arg(place)
-                  : QStringLiteral("Platz %1: %2, %3")
-                        .arg(place)
-                        .arg(name, PointsWord(highscores_.HScore[place].Score)));
+        Accessibility::SetName(lblH[place],
+                               empty ? QStringLiteral("Platz %1: leer").arg(place)
+                                     : QStringLiteral("Platz %1: %2, %3")
+                                           .arg(place)
+                                           .arg(name, PointsWord(highscores_.HScore[place].Score)));
     }
     pnlHighscore->show();
     pnlHighscore->raise();

@@ -8,12 +8,14 @@
 #include "game.h"
 #include "gamewindow.h"
 #include "highscores.h"
+#include "keyboardmarks.h"
 #include "random.h"
 #include "startwindow.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTest>
 
 // What a screen reader reads: the German names, roles and states of the controls, and the
@@ -34,6 +36,60 @@ class tst_Accessibility : public QObject {
             Begin();
         }
     };
+
+    struct Start {
+        SeededRandomSource random{1};
+        SilentPacer pacer;
+        ScriptedDialogs dialogs;
+        MemoryStorage storage;
+        HighscoreTable table{storage};
+        Game game{random, pacer};
+        TfrmStart window{game, table, dialogs};
+        Start() { window.show(); }
+        QWidget* Find(const QString& name) const {
+            auto* widget = window.findChild<QWidget*>(name);
+            if (!widget)
+                qFatal("no control %s", qPrintable(name));
+            return widget;
+        }
+    };
+
+    // Counts the times a control is shown.
+    struct ShowCounter : QObject {
+        int shown = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Show)
+                ++shown;
+            return false;
+        }
+    };
+
+    // The notifications that tell a window's news, and the one that shows the latest.
+    static QList<QWidget*> NewsRing(QWidget* window) {
+        return window->findChildren<QWidget*>(QLatin1String(Accessibility::NewsName));
+    }
+    static QWidget* News(QWidget* window) {
+        QWidget* shown = nullptr;
+        for (QWidget* news : NewsRing(window)) {
+            if (news->isVisible()) {
+                if (shown)
+                    qFatal("two notifications show at once");
+                shown = news;
+            }
+        }
+        return shown;
+    }
+    // The rest of this pass of the event loop (before any timer of the game runs): later
+    // news is a pass of its own.
+    static void EndPass() { QCoreApplication::sendPostedEvents(); }
+
+    static QStringList ChildNames(QWidget* widget) {
+        QStringList names;
+        QAccessibleInterface* parent = Of(widget);
+        for (int i = 0; i < parent->childCount(); ++i)
+            names << parent->child(i)->text(QAccessible::Name);
+        return names;
+    }
 
     static QAccessibleInterface* Of(QWidget* widget) {
         return QAccessible::queryAccessibleInterface(widget);
@@ -142,6 +198,177 @@ private slots:
             table.Click(QStringLiteral("lblP%1Chance").arg(seat));
         }
         QCOMPARE(Heard().last(), QStringLiteral("Anna hat mit 30 Punkten das Spiel gewonnen."));
+    }
+
+    // A control that the keys give the focus says it takes the focus (a screen reader
+    // speaks a focus only on such a control); one that only the mouse or a key of its own
+    // works does not. Seat 1's box, always a person, offers no "press".
+    void focusAndPress_data() {
+        QTest::addColumn<bool>("gameWindow");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<bool>("focusable");
+        QTest::addColumn<bool>("pressable");
+        QTest::newRow("score cell") << true << "lblP1FullHouse" << true << true;
+        QTest::newRow("die (keys 1-5)") << true << "imgD3" << false << true;
+        QTest::newRow("throw button (Space)") << true << "sbtDice" << false << true;
+        QTest::newRow("total") << true << "lblP1Points" << false << false;
+        QTest::newRow("seat 2's box") << false << "shpP2" << true << true;
+        QTest::newRow("seat 1's box") << false << "shpP1" << false << false;
+        QTest::newRow("menu button") << false << "sbtNew" << true << true;
+    }
+    void focusAndPress() {
+        QFETCH(bool, gameWindow);
+        QFETCH(QString, control);
+        QFETCH(bool, focusable);
+        QFETCH(bool, pressable);
+        Table table;
+        Start start;
+        start.window.ShowNewGamePanel();
+        QWidget* widget = gameWindow ? table.Find(control) : start.Find(control);
+        QAccessibleInterface* face = Of(widget);
+        QCOMPARE(bool(face->state().focusable), focusable);
+        const QStringList actions =
+            face->actionInterface() ? face->actionInterface()->actionNames() : QStringList();
+        QCOMPARE(actions.contains(QAccessibleActionInterface::pressAction()), pressable);
+    }
+
+    // One row of the table is one object that reads the place, the name and the points;
+    // the label that draws the points is not found on its own.
+    void highscoreRowIsOneObject() {
+        Start start;
+        start.table.AddHighscore(187, QStringLiteral("Anna"));
+        start.window.ShowHighscores();
+        QStringList expected{QStringLiteral("Highscore"),
+                             QStringLiteral("Platz 1: Anna, 187 Punkte")};
+        for (int place = 2; place <= 10; ++place)
+            expected << QStringLiteral("Platz %1: Quobble, 0 Punkte").arg(place);
+        expected << QStringLiteral("Highscore löschen") << QStringLiteral("OK");
+        QCOMPARE(ChildNames(start.Find(QStringLiteral("pnlHighscore"))), expected);
+        QWidget* points = start.Find(QStringLiteral("lblS1"));
+        QCOMPARE(Of(start.Find(QStringLiteral("pnlHighscore")))->indexOfChild(Of(points)), -1);
+    }
+
+    // The menu under an open panel is not read as showing; it is again once the panel goes.
+    void menuUnderAPanelIsNotShowing() {
+        Start start;
+        const QStringList menu{"sbtNew", "sbtHighscore", "sbtEnd"};
+        for (const QString& name : menu)
+            QVERIFY2(!Of(start.Find(name))->state().invisible, qPrintable(name));
+        start.window.ShowNewGamePanel();
+        for (const QString& name : menu)
+            QVERIFY2(Of(start.Find(name))->state().invisible, qPrintable(name));
+        QVERIFY(!Of(start.Find(QStringLiteral("sbtOK")))->state().invisible);
+        // The focus mark lies over seat 2's box when it has the focus, and lets it show.
+        start.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&start.window));
+        KeyboardMarks::Instance().Show();
+        const auto hideMarks = qScopeGuard([] { KeyboardMarks::Instance().Hide(); });
+        start.Find(QStringLiteral("shpP2"))->setFocus(Qt::TabFocusReason);
+        QVERIFY(start.Find(QStringLiteral("focusMark"))->isVisible());
+        QVERIFY(Of(start.Find(QStringLiteral("shpP2")))->state().focused);
+        QVERIFY(!Of(start.Find(QStringLiteral("shpP2")))->state().invisible);
+        Of(start.Find(QStringLiteral("sbtCancel")))
+            ->actionInterface()
+            ->doAction(QAccessibleActionInterface::pressAction());
+        QVERIFY(!start.Find(QStringLiteral("pnlNewGame"))->isVisible());
+        for (const QString& name : menu)
+            QVERIFY2(!Of(start.Find(name))->state().invisible, qPrintable(name));
+        start.window.ShowHighscores();
+        QVERIFY(Of(start.Find(QStringLiteral("sbtHighscore")))->state().invisible);
+    }
+
+    // Both windows are windows to a screen reader, and the game window's blank source of
+    // the dice, outside what is seen, is not found in it.
+    void windows() {
+        Table table;
+        Start start;
+        QCOMPARE(Of(&table.window)->role(), QAccessible::Window);
+        QCOMPARE(Of(&start.window)->role(), QAccessible::Window);
+        QCOMPARE(Of(&table.window)->text(QAccessible::Name), QStringLiteral("Quobble"));
+        QAccessibleInterface* window = Of(&table.window);
+        QWidget* blank = table.Find(QStringLiteral("imgClear"));
+        QCOMPARE(window->indexOfChild(Of(blank)), -1);
+        QList<QObject*> found;
+        for (int i = 0; i < window->childCount(); ++i)
+            found << window->child(i)->object();
+        QVERIFY(!found.contains(blank));
+        QVERIFY(found.contains(table.Find(QStringLiteral("pnlBack"))));
+    }
+
+    void reviewPanelIsNamed() {
+        Start start;
+        start.window.ShowReview();
+        QWidget* panel = start.Find(QStringLiteral("pnlReview"));
+        QCOMPARE(Name(panel), QStringLiteral("Analyse"));
+        QCOMPARE(Of(panel)->role(), QAccessible::Pane);
+    }
+
+    // The news of one pass is one notification, shown at its first news, with the news as
+    // its name; the later news of the pass joins it: a write and the next turn are read
+    // together, a throw alone. The notifications take turns, so that one shown a little
+    // earlier keeps its news for a screen reader that asks late; only the latest shows.
+    void newsIsANotification() {
+        Table table("HCHH");
+        const QList<QWidget*> ring = NewsRing(&table.window);
+        QVERIFY(ring.size() >= 2);
+        ShowCounter counter;
+        for (QWidget* news : ring) {
+            QCOMPARE(Of(news)->role(), QAccessible::Notification);
+            news->installEventFilter(&counter);
+        }
+        QWidget* first = News(&table.window);
+        QVERIFY(first);
+        QCOMPARE(Name(first), QStringLiteral("Runde 1: Anna ist am Zug."));
+        EndPass();
+
+        table.Throw({2, 2, 2, 5, 5});
+        QCOMPARE(counter.shown, 1); // at once, before the pass is over
+        QWidget* second = News(&table.window);
+        QVERIFY(second != first);
+        QCOMPARE(Name(second), QStringLiteral("Anna würfelt: 2, 2, 2, 5, 5. Würfe: 2."));
+        QCOMPARE(Name(first), QStringLiteral("Runde 1: Anna ist am Zug."));
+        EndPass();
+
+        table.random.Script({2, 3, 4, 5, 6}); // the computer seat's throw: a big street
+        table.Click("lblP1FullHouse");
+        QCOMPARE(counter.shown, 2);
+        QCOMPARE(Name(News(&table.window)),
+                 QStringLiteral("Anna trägt Full-House ein: 25 Punkte. "
+                                "Runde 1: Spieler 2 ist am Zug (Computer)."));
+        EndPass();
+        QTRY_COMPARE(table.game.CurrPlayer(), 3);
+        QCOMPARE(counter.shown, 3);
+        QCOMPARE(Name(News(&table.window)),
+                 QStringLiteral("Spieler 2 würfelt: 2, 3, 4, 5, 6. Würfe: 2. "
+                                "Spieler 2 trägt große Straße ein: 40 Punkte. "
+                                "Runde 1: Spieler 3 ist am Zug."));
+        EndPass();
+        // Round the ring: the first notification tells again.
+        for (int pass = 4; pass <= ring.size(); ++pass) {
+            Accessibility::Announce(table.Find(QStringLiteral("pnlBack")),
+                                    QStringLiteral("Nachricht %1").arg(pass));
+            EndPass();
+        }
+        QCOMPARE(counter.shown, ring.size());
+        QCOMPARE(News(&table.window), first);
+        QCOMPARE(Name(first), QStringLiteral("Nachricht %1.").arg(ring.size()));
+    }
+
+    // The same news in two passes is told twice: a notification shows again.
+    void sameNewsIsToldAgain() {
+        Table table;
+        EndPass();
+        ShowCounter counter;
+        for (QWidget* news : NewsRing(&table.window))
+            news->installEventFilter(&counter);
+        for (int pass = 1; pass <= 2; ++pass) {
+            Accessibility::Announce(table.Find(QStringLiteral("pnlBack")),
+                                    QStringLiteral("Anna hat mit 30 Punkten das Spiel gewonnen."));
+            EndPass();
+            QCOMPARE(counter.shown, pass);
+            QCOMPARE(Name(News(&table.window)),
+                     QStringLiteral("Anna hat mit 30 Punkten das Spiel gewonnen."));
+        }
     }
 
     void startWindowNames() {
