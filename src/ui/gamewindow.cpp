@@ -236,6 +236,7 @@ void TfrmGame::RepaintWindow() {
 }
 
 void TfrmGame::ShowThrowsLeft(int throwsLeft) {
+    shownThrowsLeft_ = throwsLeft;
     lblChances->setText(QStringLiteral("Würfe: %1").arg(throwsLeft));
     FitToText(lblChances);
     const int seat = game_.CurrPlayer();
@@ -314,8 +315,11 @@ void TfrmGame::RepaintDie(int position) {
 void TfrmGame::RepaintDice() {
     for (int k = 1; k <= DiceCount; ++k)
         imgD[k]->repaint();
-    // The computer's holds, step by step (a throw is told with the throws left).
-    if (std::exchange(holdsChanged_, false)) {
+    // The computer's holds, step by step. A throw is told with the throws left, and the
+    // holds it releases are no decision: the throw has used a throw the screen does not
+    // show yet.
+    const bool throwing = game_.ThrowsLeft() != shownThrowsLeft_;
+    if (std::exchange(holdsChanged_, false) && !throwing) {
         DiceFaces faces{};
         unsigned held = 0;
         for (int k = 1; k <= DiceCount; ++k) {

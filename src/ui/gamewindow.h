@@ -119,6 +119,7 @@ private:
     std::array<bool, SeatCount + 1> shown_{};
     std::array<TDie, DiceCount + 1> shownDice_{};
     bool holdsChanged_ = false;
+    int shownThrowsLeft_ = -1;
     MarkFrame* selectionMark_ = nullptr;
 
     BevelPanel* pnlBack = nullptr;

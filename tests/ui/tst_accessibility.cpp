@@ -175,6 +175,31 @@ private slots:
         QCOMPARE(Heard(), expected);
     }
 
+    // A computer seat's holds are told step by step; the release of its holds by its next
+    // throw is no decision and is not told ("hält keinen Würfel" before every throw).
+    void computerHoldsAreToldOnce() {
+        Table table("HCHH");
+        table.Throw({2, 2, 2, 5, 5});
+        table.random.Script({1, 1, 3, 5, 6}); // 11356: the pair of 1s is kept
+        table.random.Script({5, 3, 6});       // 11226: the higher pair, the 2s, is kept
+        table.random.Script({3, 5, 6});       // 46226: Six takes the highest value
+        table.Click("lblP1FullHouse");
+        QTRY_COMPARE(table.game.CurrPlayer(), 3);
+        const QStringList heard =
+            Heard().mid(Heard().indexOf("Runde 1: Spieler 2 ist am Zug (Computer)"));
+        const QStringList expected{
+            "Runde 1: Spieler 2 ist am Zug (Computer)",
+            "Spieler 2 würfelt: 1, 1, 3, 5, 6. Würfe: 2",
+            "Spieler 2 hält 1, 1",
+            "Spieler 2 würfelt: 1, 1, 2, 2, 6. Würfe: 1",
+            "Spieler 2 hält 2, 2",
+            "Spieler 2 würfelt: 4, 6, 2, 2, 6. Würfe: 0",
+            "Spieler 2 trägt 6er ein: 12 Punkte",
+            "Runde 1: Spieler 3 ist am Zug",
+        };
+        QCOMPARE(heard, expected);
+    }
+
     void quobbleAtFifty() {
         Table table;
         Edit(table.game)->Sheets[1].Category(Category::Quobble) = 50;
