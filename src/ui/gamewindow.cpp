@@ -195,40 +195,16 @@ void TfrmGame::ShowColumn(int player, const TScoreSheet& sheet) {
     // A column shown again for the seat whose turn it is, after a throw, is a write: it is
     // told, and so is a Quobble at 50 that takes the turn and stays.
     const bool write = player == game_.CurrPlayer() && game_.Dice()[1].Value >= 1 && shown_[player];
-    QString written;
     for (int cell = 1; cell <= CellCount; ++cell) {
         const qint32 value = sheet[cell];
         const bool open = IsCategoryCell(cell) && value < 0;
         cells[player][cell]->setText(open ? QString() : QString::number(value));
-        if (write && IsCategoryCell(cell) && value != shownSheets_[player][cell])
-            written = WriteAnnouncement(game_.Players()[player].Name, cell, value);
     }
     if (write)
-        Accessibility::Announce(pnlBack, written.isEmpty()
-                                             ? KeptFiftyAnnouncement(game_.Players()[player].Name)
-                                             : written);
+        TellWrite(player, sheet);
     shownSheets_[player] = sheet;
     shown_[player] = true;
     NameCells(player);
-}
-
-void TfrmGame::NameCells(int player) {
-    const QString& name = game_.Players()[player].Name;
-    for (int cell = 1; cell <= CellCount; ++cell) {
-        QString text = QStringLiteral("%1, %2: ").arg(name, CellCaption(cell));
-        if (cell == Cell::AllT)
-            text = QStringLiteral("%1, gesamt oben: ").arg(name);
-        else if (cell == Cell::AllB)
-            text = QStringLiteral("%1, gesamt unten: ").arg(name);
-        const QString shown = cells[player][cell]->text();
-        text += shown.isEmpty() ? QStringLiteral("offen") : shown;
-        if (IsCategoryCell(cell) && game_.Players()[player].Human) {
-            const int category = CategoryOfCell(cell);
-            if (ClickWouldWrite(player, category))
-                text += CellNowWords(game_.CategoryValue(category), ClickKeepsFifty(category));
-        }
-        Accessibility::SetName(cells[player][cell], text);
-    }
 }
 
 void TfrmGame::RepaintWindow() {
@@ -243,15 +219,8 @@ void TfrmGame::ShowThrowsLeft(int throwsLeft) {
     if (seat < 1 || seat > SeatCount)
         return;
     NameCells(seat); // what each cell would take now
-    if (throwsLeft < ThrowsPerTurn && game_.Dice()[1].Value >= 1) {
-        QStringList faces;
-        for (int k = 1; k <= DiceCount; ++k)
-            faces << QString::number(game_.Dice()[k].Value);
-        Accessibility::Announce(
-            pnlBack, QStringLiteral("%1 würfelt: %2. Würfe: %3")
-                         .arg(game_.Players()[seat].Name, faces.join(QStringLiteral(", ")))
-                         .arg(throwsLeft));
-    }
+    if (throwsLeft < ThrowsPerTurn && game_.Dice()[1].Value >= 1)
+        TellThrow(seat, throwsLeft);
 }
 
 void TfrmGame::RepaintThrowsLeft() {
@@ -265,15 +234,8 @@ void TfrmGame::ShowPlayerAndRound(const QString& name, int round) {
     KeyboardMarks& marks = KeyboardMarks::Instance();
     turnFromKey_ = keyInHand_ ? marks.Serial(keyInHand_) : marks.LastSerial();
     const int seat = game_.CurrPlayer();
-    if (seat >= 1 && seat <= SeatCount) {
-        for (int player = 1; player <= SeatCount; ++player)
-            NameCells(player);
-        Accessibility::Announce(pnlBack, QStringLiteral("Runde %1: %2 ist am Zug%3")
-                                             .arg(round)
-                                             .arg(name, game_.Players()[seat].Human
-                                                            ? QString()
-                                                            : QStringLiteral(" (Computer)")));
-    }
+    if (seat >= 1 && seat <= SeatCount)
+        TellTurn(seat, name, round);
     lblPlayerName->setText(QStringLiteral("Spieler: ") + name);
     FitToText(lblPlayerName);
     lblRoundNum->setText(QStringLiteral("Runde: %1").arg(round));
@@ -302,14 +264,8 @@ void TfrmGame::ShowDie(int position, const TDie& die) {
 void TfrmGame::RepaintDie(int position) {
     imgD[position]->repaint();
     // A hold toggled by the person.
-    if (std::exchange(holdsChanged_, false)) {
-        const TDie& die = shownDice_[position];
-        Accessibility::Announce(
-            pnlBack, QStringLiteral("Würfel %1: %2, %3")
-                         .arg(position)
-                         .arg(die.Value)
-                         .arg(die.Held ? QStringLiteral("gehalten") : QStringLiteral("frei")));
-    }
+    if (std::exchange(holdsChanged_, false))
+        TellToggle(position);
 }
 
 void TfrmGame::RepaintDice() {
@@ -319,18 +275,8 @@ void TfrmGame::RepaintDice() {
     // holds it releases are no decision: the throw has used a throw the screen does not
     // show yet.
     const bool throwing = game_.ThrowsLeft() != shownThrowsLeft_;
-    if (std::exchange(holdsChanged_, false) && !throwing) {
-        DiceFaces faces{};
-        unsigned held = 0;
-        for (int k = 1; k <= DiceCount; ++k) {
-            faces[std::size_t(k)] = shownDice_[k].Value;
-            held |= shownDice_[k].Held ? 1u << k : 0u;
-        }
-        const int seat = game_.CurrPlayer();
-        const QString name =
-            seat >= 1 && seat <= SeatCount ? game_.Players()[seat].Name : QString();
-        Accessibility::Announce(pnlBack, HoldAnnouncement(name, FaceList(faces, held)));
-    }
+    if (std::exchange(holdsChanged_, false) && !throwing)
+        TellHolds();
 }
 
 void TfrmGame::MoveMarkers(int player) {
@@ -464,119 +410,9 @@ bool TfrmGame::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-// --- The keys ---
-
 bool TfrmGame::PersonsTurn() const {
     const int seat = game_.CurrPlayer();
     return isVisible() && !gameOver_ && !tmrComp.isActive() && !game_.ComputerTurnRunning() &&
            seat >= 1 && seat <= SeatCount && game_.Round() <= LastRound &&
            game_.Players()[seat].Human;
-}
-
-void TfrmGame::SetSelection(int category) {
-    selected_ = category;
-    if (category == 0) {
-        selectionMark_->Place({});
-        if (QWidget* focused = focusWidget())
-            focused->clearFocus();
-        return;
-    }
-    QLabel* cell = cells[game_.CurrPlayer()][CellOfCategory(category)];
-    // Around the cell's box, in the dark strips between the boxes.
-    selectionMark_->Place(QRect(cell->pos() + Layout::CellBoxOffset - QPoint(1, 1),
-                                Layout::CellBoxSize + QSize(2, 2)));
-    // The focus follows, for a screen reader.
-    cell->setFocus(Qt::OtherFocusReason);
-}
-
-void TfrmGame::MoveSelection(int step) {
-    const int seat = game_.CurrPlayer();
-    int category = selected_;
-    for (int tries = 0; tries < CategoryCount; ++tries) {
-        if (category == 0)
-            category = step > 0 ? 1 : CategoryCount;
-        else
-            category = (category - 1 + step + CategoryCount) % CategoryCount + 1;
-        if (ClickWouldWrite(seat, category)) {
-            SetSelection(category);
-            return;
-        }
-    }
-}
-
-void TfrmGame::ShowSelectionTip() {
-    if (selected_ == 0)
-        return;
-    QLabel* cell = cells[game_.CurrPlayer()][CellOfCategory(selected_)];
-    const QString text = PreviewText(game_.CurrPlayer(), selected_);
-    QToolTip::showText(cell->mapToGlobal(QPoint(cell->width() / 2, cell->height())), text, cell);
-}
-
-void TfrmGame::keyPressEvent(QKeyEvent* event) {
-    // Keys out of turn are dropped, as clicks are.
-    if (!PersonsTurn() || KeyboardMarks::Instance().Serial(event) <= turnFromKey_) {
-        event->accept();
-        return;
-    }
-    const int key = event->key();
-    const bool moves = key == Qt::Key_Up || key == Qt::Key_Down;
-    const Qt::KeyboardModifiers modifiers =
-        event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
-    const bool digit = key >= Qt::Key_1 && key <= Qt::Key_5;
-    const bool known = moves || digit || key == Qt::Key_Space || key == Qt::Key_Return ||
-                       key == Qt::Key_Enter || key == Qt::Key_Escape || key == Qt::Key_Question;
-    if (!known || modifiers != Qt::NoModifier) {
-        QWidget::keyPressEvent(event);
-        return;
-    }
-    event->accept();
-    // A key held down moves the selection on, but acts only once.
-    if (KeyboardMarks::Instance().IsRepeat(event) && !moves)
-        return;
-    KeyboardMarks::Instance().Show();
-    if (key == Qt::Key_Question) {
-        questionDown_ = true;
-        questionScanCode_ = event->nativeScanCode();
-    }
-    const QKeyEvent* outer = std::exchange(keyInHand_, event);
-    if (moves) {
-        MoveSelection(key == Qt::Key_Down ? 1 : -1);
-    } else if (digit) {
-        imgDClick(key - Qt::Key_0);
-    } else if (key == Qt::Key_Space) {
-        if (sbtDice->isVisible())
-            sbtDiceClick();
-    } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        if (selected_ != 0)
-            scoreCellClick(game_.CurrPlayer(), selected_);
-    } else if (key == Qt::Key_Escape) {
-        if (sbtEnd->isVisible())
-            sbtEndClick();
-    }
-    keyInHand_ = outer;
-}
-
-void TfrmGame::keyReleaseEvent(QKeyEvent* event) {
-    // A tooltip goes with any key's press and release, so the keys' tooltips come up once
-    // the key is released.
-    const int key = event->key();
-    // People often let go of Shift before the "?" key, whose release then reads "/".
-    const bool question =
-        questionDown_ && (key == Qt::Key_Question ||
-                          (questionScanCode_ != 0 && event->nativeScanCode() == questionScanCode_));
-    if (question && !event->isAutoRepeat())
-        questionDown_ = false;
-    if (event->isAutoRepeat() || !PersonsTurn() || !KeyboardMarks::Instance().Shown()) {
-        QWidget::keyReleaseEvent(event);
-        return;
-    }
-    if (key == Qt::Key_Up || key == Qt::Key_Down)
-        ShowSelectionTip();
-    else if (question)
-        adviceTip_->ShowAt(mapToGlobal(
-            selected_ != 0
-                ? cells[game_.CurrPlayer()][CellOfCategory(selected_)]->geometry().center()
-                : Layout::TrayPos + QPoint(110, 10)));
-    else
-        QWidget::keyReleaseEvent(event);
 }

@@ -93,6 +93,14 @@ private:
     // The score cells' names for a screen reader: seat, row, value, and during a person's
     // turn what a click would write now.
     void NameCells(int player);
+    // The news a screen reader is told: a write (or a Quobble at 50 that stays) of the
+    // sheet now shown for the seat, a throw, the turn of a seat, a die held or freed by the
+    // person, the computer's holds as they now stand.
+    void TellWrite(int player, const TScoreSheet& sheet);
+    void TellThrow(int seat, int throwsLeft);
+    void TellTurn(int seat, const QString& name, int round);
+    void TellToggle(int position);
+    void TellHolds();
     // Whether a click on the cell of this seat and category would be taken now.
     bool ClickWouldWrite(int player, int category) const;
     // What a click on a score cell would do now, for its tooltip; empty when it does nothing.
