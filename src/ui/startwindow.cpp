@@ -88,7 +88,9 @@ TfrmStart::TfrmStart(Game& game, HighscoreTable& highscores, Dialogs& dialogs, Q
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
     , game_(game)
     , highscores_(highscores)
-    , dialogs_(dialogs) {
+    , dialogs_(dialogs)
+    , session_(game, dialogs) {
+    connect(&session_, &GameSession::ended, this, &TfrmStart::ReturnFromGame);
     Accessibility::Install();
     Accessibility::SetRole(this, QAccessible::Window, Accessibility::Use::Read);
     setObjectName(QStringLiteral("frmStart"));
@@ -130,7 +132,6 @@ TfrmStart::~TfrmStart() {
     // The controls go after this part of the window: their focus changes must not reach it.
     disconnect(qApp, nullptr, this, nullptr);
     disconnect(&KeyboardMarks::Instance(), nullptr, this, nullptr);
-    delete frmGame_.data();
 }
 
 void TfrmStart::BuildNewGamePanel() {
@@ -297,8 +298,11 @@ void TfrmStart::ShowNewGamePanel() {
         edtName[seat]->setEnabled(false);
     for (int seat = 2; seat <= SeatCount; ++seat)
         shpP[seat]->SetFill(Shape::Fill::Empty);
-    for (int seat = 1; seat <= SeatCount; ++seat)
-        game_.SetPlayer(seat, {game_.Players()[seat].Name, seat == 1});
+    for (int seat = 1; seat <= SeatCount; ++seat) {
+        TPlayer player = game_.Players()[seat];
+        player.Human = seat == 1;
+        game_.SetPlayer(seat, player);
+    }
     for (int seat = 2; seat <= SeatCount; ++seat)
         NameSeatBox(seat);
     pnlNewGame->show();
@@ -326,7 +330,9 @@ void TfrmStart::HideHighscorePanel() {
 void TfrmStart::shpMouseUp(int seat) {
     const bool human = shpP[seat]->CurrentFill() == Shape::Fill::Empty;
     shpP[seat]->SetFill(human ? Shape::Fill::CrossHatch : Shape::Fill::Empty);
-    game_.SetPlayer(seat, {game_.Players()[seat].Name, human});
+    TPlayer player = game_.Players()[seat];
+    player.Human = human;
+    game_.SetPlayer(seat, player);
     edtName[seat]->setEnabled(human);
     NameSeatBox(seat);
 }
@@ -347,34 +353,18 @@ void TfrmStart::sbtOKMouseUp() {
             return;
         }
     }
-    for (int seat = 1; seat <= SeatCount; ++seat)
-        game_.SetPlayer(seat, {edtName[seat]->text(), game_.Players()[seat].Human});
-
-    auto* window = new TfrmGame(game_, dialogs_);
-    window->setAttribute(Qt::WA_DeleteOnClose, false);
-    window->SetComputerDelay(computerDelay_);
-    if (adviceSource_)
-        window->SetAdviceSource(*adviceSource_);
-    connect(window, &TfrmGame::returnToStart, this, &TfrmStart::ReturnFromGame);
-    frmGame_ = window;
-    game_.SetView(window);
-    CenterForm(window);
-    window->show();
-    game_.NewGame();
+    for (int seat = 1; seat <= SeatCount; ++seat) {
+        TPlayer player = game_.Players()[seat];
+        player.Name = edtName[seat]->text();
+        game_.SetPlayer(seat, player);
+    }
+    session_.Start();
     HideNewGamePanel();
     hide();
 }
 
 void TfrmStart::ReturnFromGame() {
     CenterForm(this);
-    if (frmGame_) {
-        // The game ends inside one of the game window's own handlers: it may only go
-        // once that handler has returned.
-        game_.SetView(nullptr);
-        frmGame_->CloseForHandBack();
-        frmGame_->deleteLater();
-        frmGame_.clear();
-    }
     pnlNewGame->hide();
     pnlHighscore->hide();
     if (pnlReview)

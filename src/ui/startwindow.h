@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gamesession.h"
 #include "gamewindow.h"
 #include "highscores.h"
 #include "types.h"
@@ -41,14 +42,17 @@ public:
     // Reads the table from the store and opens the high-score panel once it is read.
     void ShowHighscores();
     // The game window of the game that runs now, if any.
-    TfrmGame* frmGame() const { return frmGame_; }
+    TfrmGame* frmGame() const { return session_.Window(); }
     // The delay before a computer seat plays, for each new game window (100 ms).
-    void SetComputerDelay(int milliseconds) { computerDelay_ = milliseconds; }
+    void SetComputerDelay(int milliseconds) { session_.SetComputerDelay(milliseconds); }
     // Where the review finds the newest game's record; null: there is none.
     void SetRecordShelf(RecordShelf* shelf) { recordShelf_ = shelf; }
     // Where the table of perfect play behind the review and the advice of every game window
     // it opens comes from (the program's shared one unless a test puts its own).
-    void SetAdviceSource(AdviceSource& source) { adviceSource_ = &source; }
+    void SetAdviceSource(AdviceSource& source) {
+        adviceSource_ = &source;
+        session_.SetAdviceSource(&source);
+    }
     // A right click on the picture: the review of the newest game, on a panel of its own.
     // Made on first use, so a player who never asks sees the window as it always was.
     void ShowReview();
@@ -103,9 +107,8 @@ private:
     Game& game_;
     HighscoreTable& highscores_;
     Dialogs& dialogs_;
-    QPointer<TfrmGame> frmGame_;
+    GameSession session_;
     QStringList untold_; // the store's messages that wait for the window to show
-    int computerDelay_ = 100;
     RecordShelf* recordShelf_ = nullptr;
     AdviceSource* adviceSource_ = nullptr;
     QWidget* imgBack = nullptr;
