@@ -10,10 +10,12 @@ other=${1:-main}
 work=${SAMELOOK_DIR:-$(mktemp -d)}
 mkdir -p "$work/other"
 git archive "$other" | tar -x -C "$work/other"
-# The other tree runs this tree's session. Only that copy is changed: an older tree that
-# does not build the session yet is given the target beside its tests.
+# The other tree runs its own session where it has one (it is written against that tree's
+# code; the sessions' steps are the same), else this tree's. Only that copy is changed: an
+# older tree that does not build the session yet is given the target beside its tests.
 mkdir -p "$work/other/tools/mouselook"
-cp tools/mouselook/mouselook.cpp "$work/other/tools/mouselook/"
+[ -f "$work/other/tools/mouselook/mouselook.cpp" ] ||
+    cp tools/mouselook/mouselook.cpp "$work/other/tools/mouselook/"
 grep -q quobble-mouselook "$work/other/tests/ui/CMakeLists.txt" || cat >>"$work/other/tests/ui/CMakeLists.txt" <<'CMAKE'
 qt_add_executable(quobble-mouselook ${CMAKE_SOURCE_DIR}/tools/mouselook/mouselook.cpp)
 target_link_libraries(quobble-mouselook PRIVATE quobble_ui Qt6::Test)

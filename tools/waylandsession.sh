@@ -72,11 +72,11 @@ look() {
         -bordercolor '#204060' -border 1 -trim -format '%wx%h%O' info: |
         sed 's/+\(-\?[0-9]*\)+\(-\?[0-9]*\)$/ \1 \2/' | awk '{ print $1 "+" $2 - 1 "+" $3 - 1 }'
 }
-# Waits (400 looks) until the screen holds still with windows of SIZE standing alone on it;
-# sets AT_X and AT_Y to their top-left.
+# Waits (LOOKS looks, 400 by default) until the screen holds still with windows of SIZE
+# standing alone on it; sets AT_X and AT_Y to their top-left.
 shows() {
     local box last=
-    for _ in $(seq 400); do
+    for _ in $(seq "${3:-400}"); do
         box=$(look "$2")
         if [ "${box%%+*}" = "$1" ] && [ "$box" = "$last" ]; then
             IFS=+ read -r _ AT_X AT_Y <<<"$box"
@@ -141,7 +141,16 @@ fi
 [ "$ty" -le $((gy + 429 + 4)) ] || fail "the advice tip stands apart from the game window"
 keys Escape # "Spiel beenden?"
 changed tip question
-keys Return # Yes
+# Yes. weston hands the keyboard to a new box a moment after it shows it: on a busy machine
+# a key can come before, and go to the window under the box, so Return is pressed again
+# while the question stands.
+for attempt in 1 2 3; do
+    keys Return
+    if [ "$attempt" -lt 3 ]; then
+        (shows 300x400 back 60 >/dev/null) && break
+        echo "the question was still there: Return again"
+    fi
+done
 shows 300x400 back
 echo "the start window is back at $AT_X,$AT_Y"
 keys Down Down Return # "Beenden"
