@@ -20,6 +20,11 @@ QString NoEntry() {
 QString StaysAtFifty() {
     return QStringLiteral("bleibt bei %1 Punkten").arg(QuobblePoints);
 }
+// The same where it may be wrapped: the 50 with its unit.
+QString StaysAtFiftyUnbroken() {
+    return QStringLiteral("bleibt bei ") +
+           Unbroken(QStringLiteral("%1 Punkten").arg(QuobblePoints));
+}
 
 } // namespace
 
@@ -47,6 +52,11 @@ QString DecimalPoints(double value, int decimals) {
 
 QString PointsWord(int points) {
     return points == 1 ? QStringLiteral("1 Punkt") : QStringLiteral("%1 Punkte").arg(points);
+}
+
+QString Unbroken(const QString& words) {
+    QString unbroken = words;
+    return unbroken.replace(QLatin1Char(' '), QChar(0x00A0));
 }
 
 QString FaceList(const DiceFaces& faces, unsigned positions) {
@@ -78,23 +88,27 @@ QString HoldAndThrowWords(const QString& keptFaces, const QString& releasedFaces
 }
 
 QString WriteWords(int category) {
-    return CategoryCaption(category) + QStringLiteral(" eintragen");
+    return Unbroken(CategoryCaption(category)) + QStringLiteral(" eintragen");
 }
 
 QString WriteWords(int category, int written, bool keepsFifty) {
     return WriteWords(category) + QStringLiteral(" (") +
-           (keepsFifty ? StaysAtFifty() : PointsWord(written)) + QLatin1Char(')');
+           (keepsFifty ? StaysAtFiftyUnbroken() : Unbroken(PointsWord(written))) + QLatin1Char(')');
 }
 
 QString WrittenWords(int category, int written) {
-    return CategoryCaption(category) + QStringLiteral(" (") + PointsWord(written) +
-           QLatin1Char(')');
+    return Unbroken(CategoryCaption(category)) + QStringLiteral(" (") +
+           Unbroken(PointsWord(written)) + QLatin1Char(')');
 }
 
 QString PreviewWords(int value, bool keepsFifty) {
     if (keepsFifty)
         return NoEntry() + QStringLiteral(" – ") + StaysAtFifty();
     return QStringLiteral("Jetzt eintragen: ") + PointsWord(value);
+}
+
+QString NamedPreviewWords(int category, int value, bool keepsFifty) {
+    return CategoryCaption(category) + QStringLiteral(": ") + PreviewWords(value, keepsFifty);
 }
 
 QString CellNowWords(int value, bool keepsFifty) {
