@@ -54,7 +54,9 @@ public:
 
 // The review of a game as the players read it, in German: for each person of the game
 // the points (left out when the record could not be played through), the expected points
-// lost against perfect play in total and per decision, and the costliest decisions, as
-// many as `lines` lines leave room for.
+// lost against perfect play in total and per decision, and every decision that cost a
+// tenth of a point or more, the costliest first, each with its dice, the move made, the
+// best move and what the move made cost (both moves' expected final points). Meant to be
+// wrapped and scrolled: names and numbers with their units are Unbroken.
 QString ReviewText(const GameRecord& record, const RecordReview& review,
-                   const std::optional<std::array<int, SeatCount + 1>>& points, int lines);
+                   const std::optional<std::array<int, SeatCount + 1>>& points);

@@ -14,10 +14,18 @@
 #include "record.h"
 #include "review.h"
 #include "startwindow.h"
+#include "wording.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextLayout>
 #include <QThreadPool>
+#include <QWheelEvent>
+#include <QWindow>
 
 #include <atomic>
 #include <future>
@@ -128,13 +136,42 @@ private slots:
         QVERIFY(!start.Find("pnlReview"));
     }
 
+    // How many lines of `text`, laid out at `width` in `font`, end inside a category's name of
+    // two words or between a number and the word that counts it.
+    static int BreaksInside(const QString& text, const QFont& font, int width) {
+        static const QRegularExpression phrase(
+            QStringLiteral("(kleine|große)[ \u00A0]Straße|\\d+(,\\d+)?[ \u00A0](Punkte?n?|"
+                           "Entscheidungen)|Runde[ \u00A0]\\d+|\\d+\\.[ \u00A0]Wurf|"
+                           "im[ \u00A0]Mittel[ \u00A0]\\d"));
+        int inside = 0;
+        for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+            QTextLayout layout(paragraph, font);
+            QTextOption option;
+            option.setWrapMode(QTextOption::WordWrap);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            QList<int> ends;
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(width);
+                ends << line.textStart() + line.textLength();
+            }
+            layout.endLayout();
+            for (auto match = phrase.globalMatch(paragraph); match.hasNext();) {
+                const QRegularExpressionMatch m = match.next();
+                for (int end : ends)
+                    inside += end > m.capturedStart() && end < m.capturedEnd();
+            }
+        }
+        return inside;
+    }
+
     // Anna's points in the game GameRecordText gives, as the game counted them.
     static QString AnnasPoints() {
         std::array<TScoreSheet, SeatCount + 1> sheets{};
         QString error;
         if (!ReplayRecord(ReadRecord(GameRecordText()).Record, sheets, error))
             qFatal("the record does not play through: %s", qPrintable(error));
-        return QStringLiteral("Anna: ") + PointsWord(sheets[1][Cell::Points]);
+        return QStringLiteral("Anna: ") + Unbroken(PointsWord(sheets[1][Cell::Points]));
     }
 
     // "wird berechnet …" until the table is ready, then the review in its place.
@@ -154,11 +191,109 @@ private slots:
         QCOMPARE(lines[0], AnnasPoints());
         QVERIFY2(lines[1].startsWith("Verlust zum besten Spiel: "), qPrintable(lines[1]));
         QVERIFY2(lines[2].startsWith("je Entscheidung: "), qPrintable(lines[2]));
-        QVERIFY2(lines.value(3).startsWith("Runde "), qPrintable(start.Text()));
-        QVERIFY2(lines.value(4).contains("; besser "), qPrintable(start.Text()));
-        // The text fits the panel: no line is wider than the body.
+        QVERIFY2(lines[3].startsWith("Entscheidungen ab 0,1\u00A0Punkten Verlust, die teuerste "
+                                     "zuerst"),
+                 qPrintable(lines[3]));
+        // Every costly decision, the costliest first, each in three lines: the dice as the
+        // game writes dice, what was played, what was best, both with their worth.
+        const RecordReading reading = ReadRecord(GameRecordText());
+        const RecordReview review =
+            ReviewRecord([this](const SeatSituation& situation) { return play->Moves(situation); },
+                         reading.Record);
+        std::vector<const ReviewedDecision*> costly;
+        for (const ReviewedDecision& decision : review.Decisions)
+            if (decision.Decision.Seat == 1 && decision.Loss >= 0.05)
+                costly.push_back(&decision);
+        QVERIFY(costly.size() > 3); // more than the panel has room for at once
+        std::stable_sort(costly.begin(), costly.end(),
+                         [](auto* a, auto* b) { return a->Loss > b->Loss; });
+        QCOMPARE(lines.size(), 4 + 3 * int(costly.size()));
+        for (std::size_t i = 0; i < costly.size(); ++i) {
+            const ReviewedDecision& decision = *costly[i];
+            const SeatSituation& situation = decision.Decision.Situation;
+            const QString dice = FaceList(situation.Dice, AllDice);
+            QCOMPARE(lines[4 + 3 * int(i)], QStringLiteral("Runde\u00A0%1, %2.\u00A0Wurf: %3 (−%4)")
+                                                .arg(situation.Round)
+                                                .arg(ThrowsPerTurn - situation.ThrowsLeft)
+                                                .arg(dice, DecimalPoints(decision.Loss)));
+            const QString played = lines[5 + 3 * int(i)];
+            const QString best = lines[6 + 3 * int(i)];
+            QVERIFY2(played.startsWith("  gespielt: ") &&
+                         played.endsWith(", im\u00A0Mittel\u00A0" + DecimalPoints(decision.Value)),
+                     qPrintable(played));
+            QVERIFY2(
+                best.startsWith("  besser: ") &&
+                    best.endsWith(", im\u00A0Mittel\u00A0" + DecimalPoints(decision.BestValue)),
+                qPrintable(best));
+        }
+        // The body scrolls to show them all; the keys' test scrolls it.
+        auto* scroll = start.start->findChild<QScrollArea*>(QStringLiteral("scrReview"));
+        QVERIFY(scroll);
+        QCoreApplication::processEvents();
+        QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+    }
+
+    // The review longer than the panel: the arrows, Page Up and Down, Home and End scroll it,
+    // the wheel too; Escape closes it.
+    void reviewScrolls() {
+        Start start(play);
+        start.shelf.Text = GameRecordText();
+        start.finish.set_value();
+        start.finish = std::promise<void>();
+        start.start->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(start.start.get()));
+        QTest::mousePress(start.Find("imgBack"), Qt::RightButton, {}, QPoint(20, 300));
+        QTRY_VERIFY(start.Text().startsWith("Anna: "));
+        QScrollBar* bar =
+            start.start->findChild<QScrollArea*>(QStringLiteral("scrReview"))->verticalScrollBar();
+        QCoreApplication::processEvents();
+        QVERIFY2(bar->maximum() > 0, qPrintable(QString::number(bar->maximum())));
+        QCOMPARE(bar->value(), 0);
+        QWindow* window = start.start->windowHandle();
+        QTest::keyClick(window, Qt::Key_Down);
+        const int line = bar->value();
+        QVERIFY(line > 0);
+        QTest::keyClick(window, Qt::Key_Down);
+        QCOMPARE(bar->value(), 2 * line);
+        QTest::keyClick(window, Qt::Key_Up);
+        QCOMPARE(bar->value(), line);
+        QTest::keyClick(window, Qt::Key_PageDown);
+        QCOMPARE(bar->value(), qMin(bar->maximum(), line + bar->pageStep()));
+        QTest::keyClick(window, Qt::Key_End);
+        QCOMPARE(bar->value(), bar->maximum());
+        QTest::keyClick(window, Qt::Key_Home);
+        QCOMPARE(bar->value(), 0);
+        QWidget* body =
+            start.start->findChild<QScrollArea*>(QStringLiteral("scrReview"))->viewport();
+        QWheelEvent wheel(QPointF(100, 100), body->mapToGlobal(QPointF(100, 100)), {},
+                          QPoint(0, -120), Qt::NoButton, {}, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(body, &wheel);
+        QVERIFY(bar->value() > 0);
+        QTest::keyClick(window, Qt::Key_Escape);
+        QVERIFY(!start.Find("pnlReview")->isVisible());
+    }
+
+    // Regression: lines broke inside "(50 / Punkte)" and "große / Straße". Laid out as the
+    // panel lays it out, at every width down to half the panel's, no line of the review
+    // breaks inside a category's name or between a number and its unit; the same text with
+    // plain blanks does, at some width.
+    void reviewLinesKeepNamesAndUnits() {
+        Start start(play);
+        start.shelf.Text = GameRecordText();
+        start.finish.set_value();
+        start.finish = std::promise<void>();
+        start.start->ShowReview();
+        QTRY_VERIFY(start.Text().startsWith("Anna: "));
         auto* label = start.start->findChild<QLabel*>(QStringLiteral("lblReview"));
-        QVERIFY(label->sizeHint().height() <= label->height());
+        const QString text = start.Text();
+        QString plain = text;
+        plain.replace(QChar(0x00A0), QLatin1Char(' '));
+        int plainBreaks = 0;
+        for (int width = label->width() / 2; width <= label->width(); ++width) {
+            QCOMPARE(BreaksInside(text, label->font(), width), 0);
+            plainBreaks += BreaksInside(plain, label->font(), width);
+        }
+        QVERIFY(plainBreaks > 0);
     }
 
     // A stored table that fails under the review: the panel says that the analysis is
