@@ -13,6 +13,7 @@
 #include "game.h"
 #include "keyboardmarks.h"
 #include "layout.h"
+#include "ruleswindow.h"
 #include "textlabel.h"
 #include "windowdrag.h"
 #include "wording.h"
@@ -77,7 +78,12 @@ TfrmGame::TfrmGame(Game& game, Dialogs& dialogs, QWidget* parent)
         Picture(pnlBack, "imgCurrPlayer2", Artwork::PlayerMarker(Layout::LowerMarkerBoxes, dpr),
                 {Layout::MarkerX(1), Layout::LowerMarkerY});
     Picture(pnlBack, "Image3", Artwork::TitlePicture(dpr), Layout::TitlePos);
-    Picture(pnlBack, "Image2", Artwork::DiceTray(dpr), Layout::TrayPos);
+    QLabel* tray = Picture(pnlBack, "Image2", Artwork::DiceTray(dpr), Layout::TrayPos);
+    // Only for a pointer that rests on the tray.
+    tray->setToolTip(
+        QStringLiteral("Rechtsklick oder ?: bester Zug bei perfektem Spiel, im eigenen Zug\n"
+                       "Tasten: Leertaste würfelt, 1 bis 5 halten, Pfeile wählen ein Feld,\n"
+                       "Return trägt ein, Escape beendet das Spiel, F1: die Spielregeln"));
     imgCurrPlayer1 =
         Picture(pnlBack, "imgCurrPlayer1", Artwork::PlayerMarker(Layout::UpperMarkerBoxes, dpr),
                 {Layout::MarkerX(1), Layout::UpperMarkerY});
@@ -117,7 +123,7 @@ TfrmGame::TfrmGame(Game& game, Dialogs& dialogs, QWidget* parent)
     sbtEnd->setGeometry(296, 264, 197, 21);
     sbtEnd->setFocusPolicy(Qt::NoFocus); // its key is Escape
     connect(sbtEnd, &FlatButton::activated, this, &TfrmGame::sbtEndClick);
-    selectionMark_ = new MarkFrame(MarkFrame::Look::Raised, pnlBack);
+    selectionMark_ = new MarkFrame(MarkFrame::Look::Cap, pnlBack);
     selectionMark_->setObjectName(QStringLiteral("selectionMark"));
     // The mouse takes over: the selection goes with its mark.
     connect(&KeyboardMarks::Instance(), &KeyboardMarks::changed, this, [this](bool shown) {
@@ -241,13 +247,13 @@ void TfrmGame::ShowThrowsLeft(int throwsLeft) {
         return;
     NameCells(seat); // what each cell would take now
     if (throwsLeft < ThrowsPerTurn && game_.Dice()[1].Value >= 1) {
-        QStringList faces;
+        DiceFaces faces{};
         for (int k = 1; k <= DiceCount; ++k)
-            faces << QString::number(game_.Dice()[k].Value);
-        Accessibility::Announce(
-            pnlBack, QStringLiteral("%1 würfelt: %2. Würfe: %3")
-                         .arg(game_.Players()[seat].Name, faces.join(QStringLiteral(", ")))
-                         .arg(throwsLeft));
+            faces[std::size_t(k)] = game_.Dice()[k].Value;
+        Accessibility::Announce(pnlBack,
+                                QStringLiteral("%1 würfelt: %2. Würfe: %3")
+                                    .arg(game_.Players()[seat].Name, FaceList(faces, AllDice))
+                                    .arg(throwsLeft));
     }
 }
 
@@ -447,6 +453,12 @@ bool TfrmGame::eventFilter(QObject* watched, QEvent* event) {
         event->ignore();
         return true;
     }
+    // The tray's tooltip never takes the place of the advice that stands over it.
+    if (event->type() == QEvent::ToolTip && watched->objectName() == QLatin1String("Image2") &&
+        adviceTip_->Up()) {
+        event->accept();
+        return true;
+    }
     // A score cell's tooltip is worked out as it is asked for, then shown the usual way.
     if (event->type() == QEvent::ToolTip && watched->property("category").isValid()) {
         auto* cell = static_cast<QWidget*>(watched);
@@ -468,6 +480,13 @@ bool TfrmGame::PersonsTurn() const {
 }
 
 void TfrmGame::SetSelection(int category) {
+    // The cell that was selected writes in white again.
+    if (selectedCell_) {
+        QPalette palette = selectedCell_->palette();
+        palette.setColor(QPalette::WindowText, Qt::white);
+        selectedCell_->setPalette(palette);
+        selectedCell_ = nullptr;
+    }
     selected_ = category;
     if (category == 0) {
         selectionMark_->Place({});
@@ -476,9 +495,15 @@ void TfrmGame::SetSelection(int category) {
         return;
     }
     QLabel* cell = cells[game_.CurrPlayer()][CellOfCategory(category)];
-    // Around the cell's box, in the dark strips between the boxes.
+    // A white cap on the cell's box, its frame round the box in the dark strips between the
+    // boxes; the cell lies on it, in black.
     selectionMark_->Place(QRect(cell->pos() + Layout::CellBoxOffset - QPoint(1, 1),
                                 Layout::CellBoxSize + QSize(2, 2)));
+    selectionMark_->stackUnder(cell);
+    QPalette palette = cell->palette();
+    palette.setColor(QPalette::WindowText, Qt::black);
+    cell->setPalette(palette);
+    selectedCell_ = cell;
     // The focus follows, for a screen reader.
     cell->setFocus(Qt::OtherFocusReason);
 }
@@ -502,7 +527,12 @@ void TfrmGame::ShowSelectionTip() {
     if (selected_ == 0)
         return;
     QLabel* cell = cells[game_.CurrPlayer()][CellOfCategory(selected_)];
-    const QString text = PreviewText(game_.CurrPlayer(), selected_);
+    // Named by its category: the tip stands away from the row's caption.
+    const QString preview = PreviewText(game_.CurrPlayer(), selected_);
+    const QString text = preview.isEmpty()
+                             ? preview
+                             : NamedPreviewWords(selected_, game_.CategoryValue(selected_),
+                                                 ClickKeepsFifty(selected_));
     QToolTip::showText(cell->mapToGlobal(QPoint(cell->width() / 2, cell->height())), text, cell);
 }
 
@@ -517,6 +547,12 @@ void TfrmGame::keyPressEvent(QKeyEvent* event) {
     const Qt::KeyboardModifiers modifiers =
         event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
     const bool digit = key >= Qt::Key_1 && key <= Qt::Key_5;
+    if (key == Qt::Key_F1 && modifiers == Qt::NoModifier) {
+        event->accept();
+        if (!KeyboardMarks::Instance().IsRepeat(event))
+            RulesWindow::ShowOver(this);
+        return;
+    }
     const bool known = moves || digit || key == Qt::Key_Space || key == Qt::Key_Return ||
                        key == Qt::Key_Enter || key == Qt::Key_Escape || key == Qt::Key_Question;
     if (!known || modifiers != Qt::NoModifier) {

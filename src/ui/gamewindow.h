@@ -120,6 +120,7 @@ private:
     std::array<TDie, DiceCount + 1> shownDice_{};
     bool holdsChanged_ = false;
     MarkFrame* selectionMark_ = nullptr;
+    QLabel* selectedCell_ = nullptr; // the cell on the selection's cap, written in black
 
     BevelPanel* pnlBack = nullptr;
     QLabel* imgCurrPlayer1 = nullptr;
