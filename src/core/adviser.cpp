@@ -92,8 +92,10 @@ QString AdviceText(const Advice& advice, const Game& game) {
         break;
     }
     }
+    // The tip is wrapped above the tray: the points stay with their unit.
     return QStringLiteral("Bester Zug: ") + move + QStringLiteral(" – im Mittel ") +
-           DecimalPoints(advice.Expected) + QStringLiteral(" Punkte am Ende");
+           Unbroken(DecimalPoints(advice.Expected) + QStringLiteral(" Punkte")) +
+           QStringLiteral(" am Ende");
 }
 
 std::optional<ReviewedDecision> Adviser::LastDecision(const Game& game) const {
@@ -120,8 +122,8 @@ QString LastDecisionText(const ReviewedDecision& reviewed) {
         reviewed.Best.Action == TurnMove::Kind::Write
             ? WriteWords(reviewed.Best.Write.Category)
             : HoldWords(FaceList(reviewed.Decision.Situation.Dice, reviewed.Best.Hold.Positions));
-    return QStringLiteral("Ihr letzter Zug: %1 Punkte unter dem besten (%2)")
-        .arg(DecimalPoints(reviewed.Loss), best);
+    return QStringLiteral("Ihr letzter Zug: %1 unter dem besten (%2)")
+        .arg(Unbroken(DecimalPoints(reviewed.Loss) + QStringLiteral(" Punkte")), best);
 }
 
 QString AdviceNotReadyText() {

@@ -65,6 +65,7 @@ private:
 
 // The advice as the player reads it, for example "Bester Zug: 6, 6, 6 halten und würfeln –
 // im Mittel 251,3 Punkte am Ende"; the held dice are named by their faces, left to right.
+// Category names and points with their unit are Unbroken, as in the texts below.
 QString AdviceText(const Advice& advice, const Game& game);
 // What the last decision cost, as the player reads it: "Ihr letzter Zug: 2,3 Punkte unter
 // dem besten (5, 5 halten)"; empty when it cost less than 0.1 points.

@@ -183,7 +183,7 @@ constexpr int LuckApartLines = 2;
 } // namespace
 
 QString ReviewText(const GameRecord& record, const RecordReview& review,
-                   const std::optional<std::array<int, SeatCount + 1>>& points, int lines) {
+                   const std::optional<std::array<int, SeatCount + 1>>& points) {
     QStringList persons;
     QStringList computers; // those whose points are told apart
     for (int p = 1; p <= SeatCount; ++p) {
@@ -193,18 +193,12 @@ QString ReviewText(const GameRecord& record, const RecordReview& review,
         else if (!record.Players[p].Human && seat.Whole)
             computers << QString::number(p);
     }
+    // The text is wrapped where it shows: a number stays with its unit.
     QStringList text;
     if (!record.Finished)
         text << AbandonedGameWords(record.Started);
     if (persons.isEmpty())
         text << QStringLiteral("In diesem Spiel hat keine Person entschieden.");
-    // Three lines a person, a blank line between persons, two for each costly decision;
-    // the computer seats' lines after a blank line.
-    const int computerLines = computers.isEmpty() ? 0 : 1 + LuckApartLines * int(computers.size());
-    const int room = lines - int(text.size()) - computerLines;
-    const int perPerson =
-        persons.isEmpty() ? 0 : room / int(persons.size()) - (persons.size() > 1 ? 1 : 0);
-    const int costly = qBound(0, (perPerson - 3) / 2, 3);
     bool firstPerson = true;
     for (const QString& seatText : persons) {
         const int seat = seatText.toInt();
@@ -216,31 +210,42 @@ QString ReviewText(const GameRecord& record, const RecordReview& review,
         if (sum.Whole) {
             text << LuckApartWords(name, sum.Points, sum.Start, sum.Loss);
         } else {
-            text << (points ? QStringLiteral("%1: %2").arg(name, PointsWord((*points)[seat]))
-                            : name);
-            text << QStringLiteral("Verlust zum besten Spiel: %1 Punkte")
-                        .arg(DecimalPoints(sum.Loss));
+            text << (points
+                         ? QStringLiteral("%1: %2").arg(name, Unbroken(PointsWord((*points)[seat])))
+                         : name);
+            text << QStringLiteral("Verlust zum besten Spiel: %1")
+                        .arg(Unbroken(DecimalPoints(sum.Loss) + QStringLiteral(" Punkte")));
         }
         text << QStringLiteral("je Entscheidung: %1 (%2)")
-                    .arg(DecimalPoints(sum.MeanLoss(), 2), DecisionsWord(sum.Decisions));
-        std::vector<const ReviewedDecision*> worst;
+                    .arg(DecimalPoints(sum.MeanLoss(), 2), Unbroken(DecisionsWord(sum.Decisions)));
+        // Every decision that cost a tenth of a point or more, the costliest first.
+        std::vector<const ReviewedDecision*> costly;
         for (const ReviewedDecision& decision : review.Decisions)
             if (decision.Decision.Seat == seat && decision.Loss >= 0.05)
-                worst.push_back(&decision);
+                costly.push_back(&decision);
         std::stable_sort(
-            worst.begin(), worst.end(),
+            costly.begin(), costly.end(),
             [](const ReviewedDecision* a, const ReviewedDecision* b) { return a->Loss > b->Loss; });
-        for (std::size_t i = 0; i < worst.size() && int(i) < costly; ++i) {
-            const ReviewedDecision& decision = *worst[i];
-            const SeatSituation& situation = decision.Decision.Situation;
-            text << QStringLiteral("Runde %1, %2. Wurf: %3 (−%4)")
-                        .arg(situation.Round)
-                        .arg(ThrowsPerTurn - situation.ThrowsLeft)
-                        .arg(FaceList(situation.Dice, AllDice).remove(QLatin1Char(',')))
-                        .arg(DecimalPoints(decision.Loss));
-            text << QStringLiteral("  %1; besser %2")
-                        .arg(MoveWords(decision.Decision.Move, situation),
-                             MoveWords(decision.Best, situation));
+        text << (costly.empty()
+                     ? QStringLiteral("Keine Entscheidung kostete 0,1\u00A0Punkte oder mehr.")
+                     : QStringLiteral("Entscheidungen ab 0,1\u00A0Punkten Verlust, die teuerste "
+                                      "zuerst; „im Mittel“ sind die am Ende erwarteten Punkte:"));
+        for (const ReviewedDecision* decision : costly) {
+            const SeatSituation& situation = decision->Decision.Situation;
+            text << QStringLiteral("%1, %2: %3 (−%4)")
+                        .arg(Unbroken(QStringLiteral("Runde %1").arg(situation.Round)),
+                             Unbroken(QStringLiteral("%1. Wurf")
+                                          .arg(ThrowsPerTurn - situation.ThrowsLeft)),
+                             FaceList(situation.Dice, AllDice), DecimalPoints(decision->Loss));
+            // Both moves with their worth: the loss is the difference.
+            text << QStringLiteral("  gespielt: %1, %2")
+                        .arg(MoveWords(decision->Decision.Move, situation),
+                             Unbroken(QStringLiteral("im Mittel ") +
+                                      DecimalPoints(decision->Value)));
+            text << QStringLiteral("  besser: %1, %2")
+                        .arg(MoveWords(decision->Best, situation),
+                             Unbroken(QStringLiteral("im Mittel ") +
+                                      DecimalPoints(decision->BestValue)));
         }
     }
     if (!computers.isEmpty())

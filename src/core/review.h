@@ -74,9 +74,11 @@ public:
 // The review of a game as the players read it, in German: an abandoned game named as
 // such; for each person of the game the points (left out when the record could not be
 // played through), the expected points lost against perfect play in total and per
-// decision, and the costliest decisions, as many as `lines` lines leave room for; and for
-// every seat that is Whole, computer seats too, its points told apart into the start's
-// value, the luck of its throws and the cost of its decisions (for a person in place of
-// the points and the loss).
+// decision, and every decision that cost a tenth of a point or more, the costliest first,
+// each with its dice, the move made, the best move and what the move made cost (both
+// moves' expected final points); and for every seat that is Whole, computer seats too, its
+// points told apart into the start's value, the luck of its throws and the cost of its
+// decisions (for a person in place of the points and the loss). Meant to be wrapped and
+// scrolled: names and numbers with their units are Unbroken.
 QString ReviewText(const GameRecord& record, const RecordReview& review,
-                   const std::optional<std::array<int, SeatCount + 1>>& points, int lines);
+                   const std::optional<std::array<int, SeatCount + 1>>& points);

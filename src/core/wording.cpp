@@ -20,6 +20,11 @@ QString NoEntry() {
 QString StaysAtFifty() {
     return QStringLiteral("bleibt bei %1 Punkten").arg(QuobblePoints);
 }
+// The same where it may be wrapped: the 50 with its unit.
+QString StaysAtFiftyUnbroken() {
+    return QStringLiteral("bleibt bei ") +
+           Unbroken(QStringLiteral("%1 Punkten").arg(QuobblePoints));
+}
 
 } // namespace
 
@@ -47,6 +52,11 @@ QString DecimalPoints(double value, int decimals) {
 
 QString PointsWord(int points) {
     return points == 1 ? QStringLiteral("1 Punkt") : QStringLiteral("%1 Punkte").arg(points);
+}
+
+QString Unbroken(const QString& words) {
+    QString unbroken = words;
+    return unbroken.replace(QLatin1Char(' '), QChar(0x00A0));
 }
 
 QString FaceList(const DiceFaces& faces, unsigned positions) {
@@ -78,17 +88,17 @@ QString HoldAndThrowWords(const QString& keptFaces, const QString& releasedFaces
 }
 
 QString WriteWords(int category) {
-    return CategoryCaption(category) + QStringLiteral(" eintragen");
+    return Unbroken(CategoryCaption(category)) + QStringLiteral(" eintragen");
 }
 
 QString WriteWords(int category, int written, bool keepsFifty) {
     return WriteWords(category) + QStringLiteral(" (") +
-           (keepsFifty ? StaysAtFifty() : PointsWord(written)) + QLatin1Char(')');
+           (keepsFifty ? StaysAtFiftyUnbroken() : Unbroken(PointsWord(written))) + QLatin1Char(')');
 }
 
 QString WrittenWords(int category, int written) {
-    return CategoryCaption(category) + QStringLiteral(" (") + PointsWord(written) +
-           QLatin1Char(')');
+    return Unbroken(CategoryCaption(category)) + QStringLiteral(" (") +
+           Unbroken(PointsWord(written)) + QLatin1Char(')');
 }
 
 QString WrittenWords(int category, int written, bool keepsFifty) {
@@ -102,6 +112,10 @@ QString PreviewWords(int value, bool keepsFifty) {
     if (keepsFifty)
         return NoEntry() + QStringLiteral(" – ") + StaysAtFifty();
     return QStringLiteral("Jetzt eintragen: ") + PointsWord(value);
+}
+
+QString NamedPreviewWords(int category, int value, bool keepsFifty) {
+    return CategoryCaption(category) + QStringLiteral(": ") + PreviewWords(value, keepsFifty);
 }
 
 QString CellNowWords(int value, bool keepsFifty) {
@@ -129,11 +143,15 @@ QString LuckApartWords(const QString& name, int points, double start, double los
     const qint64 luckTenths = qint64(points) * 10 - startTenths + lossTenths;
     const auto tenths = [](qint64 value) { return DecimalPoints(double(value) / 10); };
     const QString minus = QStringLiteral(" − ");
-    return name + QStringLiteral(": ") + PointsWord(points) + QStringLiteral(" = ") +
-           tenths(startTenths) + QStringLiteral(" erwartet") +
-           (luckTenths < 0 ? minus : QStringLiteral(" + ")) + tenths(qAbs(luckTenths)) +
-           QStringLiteral(" Würfelglück") + minus + tenths(lossTenths) +
-           QStringLiteral(" durch Entscheidungen");
+    // Wrapped where it shows: each figure stays with its word, a sign with its figure.
+    return name + QStringLiteral(": ") + Unbroken(PointsWord(points)) + QStringLiteral(" = ") +
+           Unbroken(tenths(startTenths) + QStringLiteral(" erwartet")) +
+           Unbroken((luckTenths < 0 ? minus : QStringLiteral(" + ")).trimmed() + QLatin1Char(' ') +
+                    tenths(qAbs(luckTenths)) + QStringLiteral(" Würfelglück"))
+               .prepend(QLatin1Char(' ')) +
+           QLatin1Char(' ') +
+           Unbroken(minus.trimmed() + QLatin1Char(' ') + tenths(lossTenths) +
+                    QStringLiteral(" durch Entscheidungen"));
 }
 
 QString DecisionsWord(int decisions) {

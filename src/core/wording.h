@@ -23,6 +23,9 @@ QString CellCaption(int cell);
 QString DecimalPoints(double value, int decimals = 1);
 // "1 Punkt", "12 Punkte".
 QString PointsWord(int points);
+// The words with a no-break space (U+00A0) for every blank, so that a wrapped line never
+// parts them: a category's name ("große Straße"), a number and its unit ("50 Punkte").
+QString Unbroken(const QString& words);
 
 // The faces of the dice at the positions (bit k for die k), left to right: "6, 6, 2";
 // empty for none. `faces` is [1..5].
@@ -41,6 +44,8 @@ QString HoldWords(const QString& keptFaces);
 // würfeln", "6, 6 halten, 3 freigeben und würfeln", "alle Würfel neu würfeln", "3
 // freigeben und alle Würfel neu würfeln".
 QString HoldAndThrowWords(const QString& keptFaces, const QString& releasedFaces);
+// The writes below are wrapped where they show (the advice tip, the review): the category's
+// name and the points in them are each Unbroken.
 // A write named by its category: "Full-House eintragen".
 QString WriteWords(int category);
 // A write with what its cell then holds: "Full-House eintragen (25 Punkte)"; a write that
@@ -57,6 +62,9 @@ QString WrittenWords(int category, int written, bool keepsFifty);
 // What a click on a cell would do now: "Jetzt eintragen: 6 Punkte", or "Zug ohne Eintrag
 // – bleibt bei 50 Punkten" for a Quobble cell at 50 that would keep it.
 QString PreviewWords(int value, bool keepsFifty);
+// The same, named by its category, as the keys' selection tells it: "Chance: Jetzt
+// eintragen: 21 Punkte".
+QString NamedPreviewWords(int category, int value, bool keepsFifty);
 // Appended to a cell's name while a click would write it: ", jetzt 6 Punkte", or ", jetzt
 // Zug ohne Eintrag".
 QString CellNowWords(int value, bool keepsFifty);

@@ -4,6 +4,7 @@
 #include "adviser.h"
 #include "fonts.h"
 #include "game.h"
+#include "layout.h"
 #include "windowsystem.h"
 
 #include <QApplication>
@@ -98,14 +99,19 @@ private:
     QColor colour_;
 };
 
-// To hold: the accent of the row captions. To release: white, like the marker boxes.
-const QColor HoldColour(0, 137, 216);
+// To hold a free die: the red of a held die's light edge, what the die turns to. To keep a
+// held die: the accent of the row captions and outlines, also the frame of a cell to write.
+// To release: white, like the marker boxes. Each stands out from the tray's stone.
+const QColor HoldColour(246, 70, 60);
+const QColor KeepColour(0, 137, 216);
 const QColor ReleaseColour(Qt::white);
+const QColor WriteColour = KeepColour;
 
 } // namespace
 
-QString AdviceTip::Text(unsigned& hold, unsigned& release) const {
+QString AdviceTip::Text(unsigned& hold, unsigned& release, int& write) const {
     hold = release = 0;
+    write = 0;
     // A stored table that fails under this question is left for the computed one: asked
     // again, the source answers with that, or says it is on its way and why.
     for (int attempt = 1; attempt <= 2; ++attempt) {
@@ -113,18 +119,22 @@ QString AdviceTip::Text(unsigned& hold, unsigned& release) const {
         if (!adviser)
             break;
         try {
-            return Text(*adviser, hold, release);
+            return Text(*adviser, hold, release, write);
         } catch (const PerfectPlay::ReadFailure&) {
             hold = release = 0;
+            write = 0;
         }
     }
     return source_->Failed() ? QStringLiteral("Bester Zug: kann nicht berechnet werden")
                              : AdviceNotReadyText(source_->StoredTableFault());
 }
 
-QString AdviceTip::Text(const Adviser& adviser, unsigned& hold, unsigned& release) const {
+QString AdviceTip::Text(const Adviser& adviser, unsigned& hold, unsigned& release,
+                        int& write) const {
     const Advice advice = adviser.Best(game_);
     QString text = AdviceText(advice, game_);
+    if (advice.Move.Action == TurnMove::Kind::Write)
+        write = advice.Move.Write.Category;
     if (advice.Move.Action == TurnMove::Kind::HoldAndThrow) {
         for (int k = 1; k <= DiceCount; ++k) {
             if (advice.Move.Hold.Holds(k))
@@ -141,9 +151,10 @@ QString AdviceTip::Text(const Adviser& adviser, unsigned& hold, unsigned& releas
     return text;
 }
 
-void AdviceTip::Mark(unsigned hold, unsigned release) {
+void AdviceTip::Mark(unsigned hold, unsigned release, int write) {
     markedHold_ = hold;
     markedRelease_ = release;
+    markedWrite_ = write;
     for (int k = 1; k <= DiceCount; ++k) {
         const bool marked = ((hold | release) >> k) & 1u;
         QWidget* die = window_->findChild<QWidget*>(QStringLiteral("imgD%1").arg(k));
@@ -157,11 +168,38 @@ void AdviceTip::Mark(unsigned hold, unsigned release) {
         // A frame with a pixel of the tray between it and the die; the dice stand 10
         // pixels apart, so neighbouring frames never touch.
         mark->setGeometry(die->geometry().adjusted(-2, -2, 2, 2));
-        static_cast<DieMark*>(mark)->SetColour(((hold >> k) & 1u) ? HoldColour : ReleaseColour);
+        const bool held = game_.Dice()[k].Held;
+        static_cast<DieMark*>(mark)->SetColour(((hold >> k) & 1u) ? (held ? KeepColour : HoldColour)
+                                                                  : ReleaseColour);
         mark->setVisible(marked);
         if (marked)
             mark->raise();
     }
+    // The cell to write, in the current seat's column: its box framed as a die is, with a
+    // pixel of the sheet between.
+    QWidget* cell = nullptr;
+    if (write != 0)
+        for (QWidget* child : window_->findChildren<QWidget*>())
+            if (child->property("category").toInt() == write &&
+                child->property("seat").toInt() == game_.CurrPlayer())
+                cell = child;
+    if (cell && !cellMark_) {
+        cellMark_ = new DieMark(cell->parentWidget());
+        cellMark_->setObjectName(QStringLiteral("markCell"));
+        static_cast<DieMark*>(cellMark_)->SetColour(WriteColour);
+    }
+    if (cellMark_) {
+        if (cell) {
+            const QRect box(cell->pos() + Layout::CellBoxOffset, Layout::CellBoxSize);
+            cellMark_->setGeometry(box.adjusted(-2, -2, 2, 2));
+            cellMark_->raise();
+        }
+        cellMark_->setVisible(cell != nullptr);
+    }
+}
+
+bool AdviceTip::Up() const {
+    return !shown_.isEmpty() && QToolTip::isVisible() && QToolTip::text() == tipText_;
 }
 
 QWidget* AdviceTip::TipLabel() {
@@ -262,17 +300,18 @@ void AdviceTip::Place(QWidget* tip) {
 void AdviceTip::Show(QPoint globalPos) {
     if (!Adviser::CanAdvise(game_)) {
         shown_.clear();
-        Mark(0, 0);
+        Mark(0, 0, 0);
         return;
     }
     unsigned hold = 0;
     unsigned release = 0;
-    shown_ = Text(hold, release);
+    int write = 0;
+    shown_ = Text(hold, release, write);
     shownAt_ = globalPos;
     QToolTip::setFont(Fonts::GameFont());
     ShowPlaced(globalPos);
     window_->setAccessibleDescription(shown_);
-    Mark(hold, release);
+    Mark(hold, release, write);
     followed_ = TipLabel();
     if (followed_)
         followed_->installEventFilter(this);
@@ -291,7 +330,7 @@ void AdviceTip::Follow() {
     }
     if (up)
         return;
-    Mark(0, 0);
+    Mark(0, 0, 0);
     if (window_->accessibleDescription() == shown_)
         window_->setAccessibleDescription(QString());
 }

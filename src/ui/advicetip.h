@@ -34,9 +34,9 @@ QPoint AdviceTipTopLeft(QRect window, QRect tray, QSize tip, std::optional<QRect
 // while the tooltip shows. "wird berechnet …" turns into the answer in place once the table
 // is ready, while the tip is still up; when it is computed because the stored table could
 // not be used, the tip says why meanwhile. A hold advice marks the dice to hold and the held
-// dice to release on the tray while it shows; once the person has decided something this
-// turn or last, the tip also says what that cost. It changes nothing on the table, and
-// shows nothing during a computer's turn.
+// dice to release on the tray while it shows, a write advice the cell to write; once the person has
+// decided something this turn or last, the tip also says what that cost. It changes nothing on the
+// table, and shows nothing during a computer's turn.
 class AdviceTip : public QObject {
     Q_OBJECT
 
@@ -51,13 +51,18 @@ public:
     void ShowAt(QPoint globalPos) { Show(globalPos); }
     // What the last request showed; empty when it showed nothing.
     QString Shown() const { return shown_; }
+    // Whether the tip stands on the screen now.
+    bool Up() const;
     // Clears the accessible description and the marks once the tooltip is gone or shows
     // something else; puts the answer in place of "wird berechnet …" once it is ready.
     // Runs when the source's computation is over and when the tooltip hides or repaints.
     void Follow();
-    // The marks on the tray: bit k set when die k is marked to hold, or to release.
+    // The marks on the tray: bit k set when die k is marked to hold (framed in red while
+    // free, in the accent colour while held already), or to release (in white).
     unsigned MarkedToHold() const { return markedHold_; }
     unsigned MarkedToRelease() const { return markedRelease_; }
+    // The category whose cell in the current seat's column is framed to write; 0 for none.
+    int MarkedToWrite() const { return markedWrite_; }
     // Whether the tip may use the screen's room round the window (from the platform unless
     // a test says otherwise).
     void SetWindowPlacesKnown(bool known) { windowPlacesKnown_ = known; }
@@ -67,11 +72,12 @@ protected:
 
 private:
     void Show(QPoint globalPos);
-    // The tip's text for the game now; sets the marks' bits for a hold advice.
-    QString Text(unsigned& hold, unsigned& release) const;
+    // The tip's text for the game now; sets the marks' bits for a hold advice, and the
+    // category for a write.
+    QString Text(unsigned& hold, unsigned& release, int& write) const;
     // The same from that adviser; throws its PerfectPlay::ReadFailure.
-    QString Text(const Adviser& adviser, unsigned& hold, unsigned& release) const;
-    void Mark(unsigned hold, unsigned release);
+    QString Text(const Adviser& adviser, unsigned& hold, unsigned& release, int& write) const;
+    void Mark(unsigned hold, unsigned release, int write);
     // Shows the tip where it reads with the dice and covers neither tray nor sheet. The tip
     // is placed before it shows: a platform may take a shown tip's place as final.
     void ShowPlaced(QPoint globalPos);
@@ -89,7 +95,9 @@ private:
     QPoint shownAt_;
     unsigned markedHold_ = 0;
     unsigned markedRelease_ = 0;
+    int markedWrite_ = 0;
     std::array<QWidget*, 6> marks_{}; // [1..5], made on first use
+    QWidget* cellMark_ = nullptr;     // made on first use
     bool waitingForRelease_ = false;
     bool placing_ = false; // a tip shown now is ours, to be put in place
     bool windowPlacesKnown_;

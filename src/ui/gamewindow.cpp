@@ -13,6 +13,7 @@
 #include "game.h"
 #include "keyboardmarks.h"
 #include "layout.h"
+#include "ruleswindow.h"
 #include "textlabel.h"
 #include "windowdrag.h"
 #include "wording.h"
@@ -78,7 +79,12 @@ TfrmGame::TfrmGame(Game& game, Dialogs& dialogs, QWidget* parent)
         Picture(pnlBack, "imgCurrPlayer2", Artwork::PlayerMarker(Layout::LowerMarkerBoxes, dpr),
                 {Layout::MarkerX(1), Layout::LowerMarkerY});
     Picture(pnlBack, "Image3", Artwork::TitlePicture(dpr), Layout::TitlePos);
-    Picture(pnlBack, "Image2", Artwork::DiceTray(dpr), Layout::TrayPos);
+    QLabel* tray = Picture(pnlBack, "Image2", Artwork::DiceTray(dpr), Layout::TrayPos);
+    // Only for a pointer that rests on the tray.
+    tray->setToolTip(
+        QStringLiteral("Rechtsklick oder ?: bester Zug bei perfektem Spiel, im eigenen Zug\n"
+                       "Tasten: Leertaste würfelt, 1 bis 5 halten, Pfeile wählen ein Feld,\n"
+                       "Return trägt ein, Escape beendet das Spiel, F1: die Spielregeln"));
     imgCurrPlayer1 =
         Picture(pnlBack, "imgCurrPlayer1", Artwork::PlayerMarker(Layout::UpperMarkerBoxes, dpr),
                 {Layout::MarkerX(1), Layout::UpperMarkerY});
@@ -118,7 +124,7 @@ TfrmGame::TfrmGame(Game& game, Dialogs& dialogs, QWidget* parent)
     sbtEnd->setGeometry(296, 264, 197, 21);
     sbtEnd->setFocusPolicy(Qt::NoFocus); // its key is Escape
     connect(sbtEnd, &FlatButton::activated, this, &TfrmGame::sbtEndClick);
-    selectionMark_ = new MarkFrame(MarkFrame::Look::Raised, pnlBack);
+    selectionMark_ = new MarkFrame(MarkFrame::Look::Cap, pnlBack);
     selectionMark_->setObjectName(QStringLiteral("selectionMark"));
     // The mouse takes over: the selection goes with its mark.
     connect(&KeyboardMarks::Instance(), &KeyboardMarks::changed, this, [this](bool shown) {
@@ -397,6 +403,12 @@ bool TfrmGame::ClickKeepsFifty(int category) const {
 bool TfrmGame::eventFilter(QObject* watched, QEvent* event) {
     if (IsInput(event) && !PersonsTurn()) {
         event->ignore();
+        return true;
+    }
+    // The tray's tooltip never takes the place of the advice that stands over it.
+    if (event->type() == QEvent::ToolTip && watched->objectName() == QLatin1String("Image2") &&
+        adviceTip_->Up()) {
+        event->accept();
         return true;
     }
     // A score cell's tooltip is worked out as it is asked for, then shown the usual way.

@@ -129,6 +129,7 @@ private:
     bool holdsChanged_ = false;
     int shownThrowsLeft_ = -1;
     MarkFrame* selectionMark_ = nullptr;
+    QLabel* selectedCell_ = nullptr; // the cell on the selection's cap, written in black
 
     BevelPanel* pnlBack = nullptr;
     QLabel* imgCurrPlayer1 = nullptr;

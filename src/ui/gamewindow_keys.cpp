@@ -5,6 +5,8 @@
 #include "game.h"
 #include "keyboardmarks.h"
 #include "layout.h"
+#include "ruleswindow.h"
+#include "wording.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -16,6 +18,13 @@
 // the turn began.
 
 void TfrmGame::SetSelection(int category) {
+    // The cell that was selected writes in white again.
+    if (selectedCell_) {
+        QPalette palette = selectedCell_->palette();
+        palette.setColor(QPalette::WindowText, Qt::white);
+        selectedCell_->setPalette(palette);
+        selectedCell_ = nullptr;
+    }
     selected_ = category;
     if (category == 0) {
         selectionMark_->Place({});
@@ -24,9 +33,15 @@ void TfrmGame::SetSelection(int category) {
         return;
     }
     QLabel* cell = cells[game_.CurrPlayer()][CellOfCategory(category)];
-    // Around the cell's box, in the dark strips between the boxes.
+    // A white cap on the cell's box, its frame round the box in the dark strips between the
+    // boxes; the cell lies on it, in black.
     selectionMark_->Place(QRect(cell->pos() + Layout::CellBoxOffset - QPoint(1, 1),
                                 Layout::CellBoxSize + QSize(2, 2)));
+    selectionMark_->stackUnder(cell);
+    QPalette palette = cell->palette();
+    palette.setColor(QPalette::WindowText, Qt::black);
+    cell->setPalette(palette);
+    selectedCell_ = cell;
     // The focus follows, for a screen reader.
     cell->setFocus(Qt::OtherFocusReason);
 }
@@ -50,7 +65,12 @@ void TfrmGame::ShowSelectionTip() {
     if (selected_ == 0)
         return;
     QLabel* cell = cells[game_.CurrPlayer()][CellOfCategory(selected_)];
-    const QString text = PreviewText(game_.CurrPlayer(), selected_);
+    // Named by its category: the tip stands away from the row's caption.
+    const QString preview = PreviewText(game_.CurrPlayer(), selected_);
+    const QString text = preview.isEmpty()
+                             ? preview
+                             : NamedPreviewWords(selected_, game_.CategoryValue(selected_),
+                                                 ClickKeepsFifty(selected_));
     QToolTip::showText(cell->mapToGlobal(QPoint(cell->width() / 2, cell->height())), text, cell);
 }
 
@@ -65,6 +85,12 @@ void TfrmGame::keyPressEvent(QKeyEvent* event) {
     const Qt::KeyboardModifiers modifiers =
         event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
     const bool digit = key >= Qt::Key_1 && key <= Qt::Key_5;
+    if (key == Qt::Key_F1 && modifiers == Qt::NoModifier) {
+        event->accept();
+        if (!KeyboardMarks::Instance().IsRepeat(event))
+            RulesWindow::ShowOver(this);
+        return;
+    }
     const bool known = moves || digit || key == Qt::Key_Space || key == Qt::Key_Return ||
                        key == Qt::Key_Enter || key == Qt::Key_Escape || key == Qt::Key_Question;
     if (!known || modifiers != Qt::NoModifier) {

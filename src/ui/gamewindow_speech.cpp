@@ -42,13 +42,12 @@ void TfrmGame::TellWrite(int player, const TScoreSheet& sheet) {
 }
 
 void TfrmGame::TellThrow(int seat, int throwsLeft) {
-    QStringList faces;
+    DiceFaces faces{};
     for (int k = 1; k <= DiceCount; ++k)
-        faces << QString::number(game_.Dice()[k].Value);
-    Accessibility::Announce(pnlBack,
-                            QStringLiteral("%1 würfelt: %2. Würfe: %3")
-                                .arg(game_.Players()[seat].Name, faces.join(QStringLiteral(", ")))
-                                .arg(throwsLeft));
+        faces[std::size_t(k)] = game_.Dice()[k].Value;
+    Accessibility::Announce(pnlBack, QStringLiteral("%1 würfelt: %2. Würfe: %3")
+                                         .arg(game_.Players()[seat].Name, FaceList(faces, AllDice))
+                                         .arg(throwsLeft));
 }
 
 void TfrmGame::TellTurn(int seat, const QString& name, int round) {

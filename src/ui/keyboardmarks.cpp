@@ -178,4 +178,7 @@ void MarkFrame::paintEvent(QPaintEvent*) {
     painter.fillRect(0, 0, 1, h, light);
     painter.fillRect(0, h - 1, w, 1, shadow);
     painter.fillRect(w - 1, 0, 1, h, shadow);
+    // The box's frame, one pixel in, shows between the ring and the ground.
+    if (look_ == Look::Cap)
+        painter.fillRect(2, 2, w - 4, h - 4, light);
 }

@@ -100,13 +100,15 @@ private:
 
 // A keyboard mark drawn over a control: a 1-px frame along the edges of its own rectangle,
 // raised (light on the top and left, shadow on the bottom and right, as the flat buttons
-// under the pointer) or plain white. It takes no input and no focus, and it is hidden
-// unless a window places it.
+// under the pointer) or plain white; or a white key cap for a score cell's box: the white
+// frame round the box, and inside the box's own 1-px frame a white ground, under the cell
+// that then writes in black. It takes no input and no focus, and it is hidden unless a
+// window places it.
 class MarkFrame : public QWidget {
     Q_OBJECT
 
 public:
-    enum class Look { Raised, White };
+    enum class Look { Raised, White, Cap };
 
     MarkFrame(Look look, QWidget* parent);
     // Shows the mark on that rectangle of the parent, or hides it for an empty one.

@@ -4,11 +4,15 @@
 #include "advicesource.h"
 #include "flatbutton.h"
 #include "fonts.h"
+#include "keyboardmarks.h"
 #include "layout.h"
 #include "review.h"
 #include "textlabel.h"
 
+#include <QKeyEvent>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtConcurrent>
 
 #include <algorithm>
@@ -20,8 +24,14 @@ struct Cancelled {};
 
 constexpr QRect PanelGeometry{20, 72, 261, 297};
 constexpr QRect BodyBox{16, 40, 229, 216};
-// Lines of the body: the panel's room under the heading, at the font's line pitch.
-constexpr int BodyLines = 16;
+
+// A thin bar in the game's colours: the accent on black, without arrows.
+const char* const ScrollBarLook = R"(
+QScrollBar:vertical { background: black; width: 7px; margin: 0 0 0 2px; }
+QScrollBar::handle:vertical { background: rgb(0, 137, 216); min-height: 16px; }
+QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }
+QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: black; }
+)";
 
 QString Computing() {
     return QStringLiteral("Die Analyse wird berechnet …");
@@ -51,8 +61,7 @@ QString ReviewOf(const QString& recordText, const Adviser& adviser,
         for (int p = 1; p <= SeatCount; ++p)
             (*points)[p] = sheets[p][Cell::Points];
     }
-    QString text =
-        ReviewText(reading.Record, review, points, BodyLines - (reading.Errors.isEmpty() ? 0 : 2));
+    QString text = ReviewText(reading.Record, review, points);
     if (!reading.Errors.isEmpty())
         text += reading.Errors.size() == 1
                     ? QStringLiteral("\n\nEine Zeile des Verlaufs war unlesbar.")
@@ -79,22 +88,37 @@ ReviewPanel::ReviewPanel(RecordShelf* shelf, AdviceSource& source, QWidget* pare
                               {0, 12}, Qt::white, heading);
     title->move((width() - title->width()) / 2, 12);
 
-    lblReview = new QLabel(this);
+    // The body scrolls: a game has as many costly decisions as it has.
+    scrReview = new QScrollArea(this);
+    scrReview->setObjectName(QStringLiteral("scrReview"));
+    scrReview->setGeometry(BodyBox);
+    scrReview->setFrameShape(QFrame::NoFrame);
+    scrReview->setWidgetResizable(true);
+    scrReview->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrReview->setFocusPolicy(Qt::NoFocus); // the start window hands it its keys
+    scrReview->verticalScrollBar()->setStyleSheet(QLatin1String(ScrollBarLook));
+    QPalette black = scrReview->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    scrReview->setPalette(black);
+    scrReview->viewport()->setAutoFillBackground(false);
+
+    lblReview = new QLabel;
     lblReview->setObjectName(QStringLiteral("lblReview"));
-    lblReview->setGeometry(BodyBox);
     lblReview->setFont(font());
     lblReview->setTextFormat(Qt::PlainText);
     lblReview->setWordWrap(true);
     lblReview->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     QPalette palette = lblReview->palette();
     palette.setColor(QPalette::WindowText, Qt::white);
+    palette.setColor(QPalette::Window, Qt::black);
     lblReview->setPalette(palette);
+    scrReview->setWidget(lblReview);
 
     auto* ok = new FlatButton(QStringLiteral("OK"), Layout::Accent,
                               FlatButton::Trigger::AnyReleaseInside, this);
     ok->setObjectName(QStringLiteral("sbtReviewOK"));
     ok->setGeometry(180, 260, 61, 21);
-    connect(ok, &FlatButton::activated, this, &QWidget::hide);
+    connect(ok, &FlatButton::activated, this, &ReviewPanel::Close);
 
     connect(&worker_, &QFutureWatcherBase::finished, this, [this] {
         const QFuture<Answer> future = worker_.future();
@@ -130,6 +154,46 @@ QString ReviewPanel::Text() const {
 
 void ReviewPanel::ShowText(const QString& text) {
     lblReview->setText(text);
+    scrReview->verticalScrollBar()->setValue(0);
+}
+
+void ReviewPanel::Close() {
+    hide();
+    emit closed();
+}
+
+void ReviewPanel::Key(QKeyEvent* event) {
+    QScrollBar* bar = scrReview->verticalScrollBar();
+    const int line = lblReview->fontMetrics().lineSpacing();
+    const bool repeat = KeyboardMarks::Instance().IsRepeat(event);
+    switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!repeat)
+            Close();
+        break;
+    case Qt::Key_Up:
+        bar->setValue(bar->value() - line);
+        break;
+    case Qt::Key_Down:
+        bar->setValue(bar->value() + line);
+        break;
+    case Qt::Key_PageUp:
+        bar->setValue(bar->value() - bar->pageStep());
+        break;
+    case Qt::Key_PageDown:
+        bar->setValue(bar->value() + bar->pageStep());
+        break;
+    case Qt::Key_Home:
+        bar->setValue(bar->minimum());
+        break;
+    case Qt::Key_End:
+        bar->setValue(bar->maximum());
+        break;
+    default:
+        break; // nothing under the panel takes a key
+    }
 }
 
 void ReviewPanel::Open() {

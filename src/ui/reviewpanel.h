@@ -11,13 +11,15 @@
 #include <vector>
 
 class AdviceSource;
+class QKeyEvent;
 class QLabel;
+class QScrollArea;
 class RecordShelf;
 
 // The review of the newest recorded game, on a panel of the start window: for each
 // person of that game the points, what was lost against perfect play in total and per
-// decision, and the costliest decisions. The record is read and valued on a worker; the
-// panel says "wird berechnet …" until the answer replaces it.
+// decision, and every costly decision, explained; the text scrolls. The record is read and
+// valued on a worker; the panel says "wird berechnet …" until the answer replaces it.
 class ReviewPanel : public BevelPanel {
     Q_OBJECT
 
@@ -31,6 +33,14 @@ public:
     void Open();
     // The text the panel shows now.
     QString Text() const;
+    // A key while the panel shows; it takes every key, so that nothing under it acts:
+    // Escape and Return close it, the arrows, Page Up and Down, Home and End scroll it.
+    void Key(QKeyEvent* event);
+    // "OK": hides the panel and says so.
+    void Close();
+
+signals:
+    void closed();
 
 private:
     // What a step on the worker gives: its text, and a note beside it.
@@ -55,6 +65,7 @@ private:
 
     RecordShelf* shelf_;
     AdviceSource* source_;
+    QScrollArea* scrReview = nullptr;
     QLabel* lblReview = nullptr;
     QString recordText_;
     bool waitingForTable_ = false;

@@ -14,6 +14,7 @@
 #include "keyboardmarks.h"
 #include "layout.h"
 #include "reviewpanel.h"
+#include "ruleswindow.h"
 #include "shape.h"
 #include "storageerror.h"
 #include "textlabel.h"
@@ -28,6 +29,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTimer>
+#include <QToolTip>
 
 #include <utility>
 
@@ -103,6 +105,11 @@ TfrmStart::TfrmStart(Game& game, HighscoreTable& highscores, Dialogs& dialogs, Q
     background->setPixmap(Artwork::StartBackground(devicePixelRatioF()));
     background->setGeometry(QRect(QPoint(0, 0), Layout::StartWindowSize));
     background->installEventFilter(this);
+    // Only for a pointer that rests on the picture: the window itself stays as it is.
+    background->setToolTip(QStringLiteral(
+        "Rechtsklick: Rückblick auf das letzte Spiel, was jede Entscheidung gekostet hat\n"
+        "Tasten: Pfeile und Tab wählen, Return oder Leertaste drücken\n"
+        "F1: die Spielregeln, mit allen Tasten"));
     imgBack = background;
 
     // The menu lies under the panels: a panel that shows covers it.
@@ -379,10 +386,27 @@ void TfrmStart::ShowReview() {
     if (pnlNewGame->isVisible() || pnlHighscore->isVisible() ||
         (pnlReview && pnlReview->isVisible()))
         return;
-    if (!pnlReview)
+    if (!pnlReview) {
         pnlReview = new ReviewPanel(recordShelf_,
                                     adviceSource_ ? *adviceSource_ : AdviceSource::Shared(), this);
+        // Its keys pass this window first, as every control's do.
+        pnlReview->installEventFilter(this);
+        for (QWidget* control : pnlReview->findChildren<QWidget*>())
+            control->installEventFilter(this);
+        connect(pnlReview, &ReviewPanel::closed, this, [this] {
+            QWidget* back = focusBeforeReview_ ? focusBeforeReview_.data() : sbtNew;
+            back->setFocus(Qt::OtherFocusReason);
+        });
+    }
+    // The focus leaves the menu under the panel, which takes no key while it shows.
+    if (QWidget* focus = focusWidget(); focus && !pnlReview->isAncestorOf(focus))
+        focusBeforeReview_ = focus;
     pnlReview->Open();
+    pnlReview->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrmStart::ShowRules() {
+    RulesWindow::ShowOver(this);
 }
 
 void TfrmStart::ShowHighscores() {
@@ -490,6 +514,16 @@ void TfrmStart::PlaceFocusMark() {
 bool TfrmStart::OnKey(QKeyEvent* event) {
     const int key = event->key();
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (key == Qt::Key_F1 && modifiers == Qt::NoModifier) {
+        if (!KeyboardMarks::Instance().IsRepeat(event))
+            ShowRules();
+        return true;
+    }
+    // The review covers the menu: it takes every key, and nothing under it acts.
+    if (pnlReview && pnlReview->isVisible()) {
+        pnlReview->Key(event);
+        return true;
+    }
     const bool menu = !pnlNewGame->isVisible() && !pnlHighscore->isVisible();
     const bool forward = key == Qt::Key_Tab && modifiers == Qt::NoModifier;
     const bool backward =
@@ -549,6 +583,14 @@ bool TfrmStart::OnKey(QKeyEvent* event) {
 }
 
 bool TfrmStart::eventFilter(QObject* watched, QEvent* event) {
+    // The picture's tooltip tells of the right click, which does nothing while a panel
+    // covers the window's middle: then there is none.
+    if (watched == imgBack && event->type() == QEvent::ToolTip &&
+        (pnlNewGame->isVisible() || pnlHighscore->isVisible() ||
+         (pnlReview && pnlReview->isVisible()))) {
+        QToolTip::hideText();
+        return true;
+    }
     // A right click on the picture itself; the buttons take every click on them.
     if (watched == imgBack && event->type() == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {

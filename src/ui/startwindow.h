@@ -56,6 +56,8 @@ public:
     // A right click on the picture: the review of the newest game, on a panel of its own.
     // Made on first use, so a player who never asks sees the window as it always was.
     void ShowReview();
+    // F1: the rules of the game, in a window of their own over this one.
+    void ShowRules();
 
 signals:
     // "Beenden": the program ends.
@@ -113,6 +115,7 @@ private:
     AdviceSource* adviceSource_ = nullptr;
     QWidget* imgBack = nullptr;
     ReviewPanel* pnlReview = nullptr;
+    QPointer<QWidget> focusBeforeReview_; // where the keys go on once the review closes
 
     FlatButton* sbtNew = nullptr;
     FlatButton* sbtHighscore = nullptr;

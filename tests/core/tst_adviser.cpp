@@ -128,7 +128,7 @@ private slots:
         QCOMPARE(advice.Move.Hold, sixes);
         QCOMPARE(advice.Expected, 251.34);
         QCOMPARE(AdviceText(advice, game),
-                 QStringLiteral("Bester Zug: 6, 6, 6 halten und würfeln – im Mittel 251,3 "
+                 QStringLiteral("Bester Zug: 6, 6, 6 halten und würfeln – im Mittel 251,3\u00A0"
                                 "Punkte am Ende"));
     }
 
@@ -170,31 +170,34 @@ private slots:
         const int hold = int(TurnMove::Kind::HoldAndThrow);
         const int write = int(TurnMove::Kind::Write);
         QTest::newRow("first throw") << "00000" << -1 << throwFirst << 0 << 245.871
-                                     << "Bester Zug: würfeln – im Mittel 245,9 Punkte am Ende";
+                                     << "Bester Zug: würfeln – im Mittel 245,9\u00A0Punkte am Ende";
         QTest::newRow("hold, left to right")
             << "52151" << -1 << hold << 1245 << 230.04
-            << "Bester Zug: 5, 2, 5, 1 halten und würfeln – im Mittel 230,0 Punkte am Ende";
+            << "Bester Zug: 5, 2, 5, 1 halten und würfeln – im Mittel 230,0\u00A0Punkte am Ende";
         QTest::newRow("hold nothing")
             << "12346" << -1 << hold << 0 << 199.96
-            << "Bester Zug: alle Würfel neu würfeln – im Mittel 200,0 Punkte am Ende";
-        QTest::newRow("full house")
-            << "22255" << -1 << write << int(Category::FullHouse) << 243.0
-            << "Bester Zug: Full-House eintragen (25 Punkte) – im Mittel 243,0 Punkte am Ende";
+            << "Bester Zug: alle Würfel neu würfeln – im Mittel 200,0\u00A0Punkte am Ende";
+        QTest::newRow("full house") << "22255" << -1 << write << int(Category::FullHouse) << 243.0
+                                    << "Bester Zug: Full-House eintragen (25\u00A0Punkte) – im "
+                                       "Mittel 243,0\u00A0Punkte am Ende";
         QTest::newRow("one point")
             << "13456" << -1 << write << int(Category::One) << 101.5
-            << "Bester Zug: 1er eintragen (1 Punkt) – im Mittel 101,5 Punkte am Ende";
+            << "Bester Zug: 1er eintragen (1\u00A0Punkt) – im Mittel 101,5\u00A0Punkte am Ende";
         QTest::newRow("nothing scored")
             << "13456" << -1 << write << int(Category::FullHouse) << 88.0
-            << "Bester Zug: Full-House eintragen (0 Punkte) – im Mittel 88,0 Punkte am Ende";
-        QTest::newRow("street")
-            << "13456" << -1 << write << int(Category::SmallStreet) << 88.0
-            << "Bester Zug: kleine Straße eintragen (30 Punkte) – im Mittel 88,0 Punkte am Ende";
+            << "Bester Zug: Full-House eintragen (0\u00A0Punkte) – im Mittel 88,0\u00A0Punkte am "
+               "Ende";
+        QTest::newRow("street") << "13456" << -1 << write << int(Category::SmallStreet) << 88.0
+                                << "Bester Zug: kleine\u00A0Straße eintragen (30\u00A0Punkte) – im "
+                                   "Mittel 88,0\u00A0Punkte am Ende";
         QTest::newRow("second five of a kind")
             << "44444" << 50 << write << int(Category::Quobble) << 400.26
-            << "Bester Zug: Quobble eintragen (150 Punkte) – im Mittel 400,3 Punkte am Ende";
+            << "Bester Zug: Quobble eintragen (150\u00A0Punkte) – im Mittel 400,3\u00A0Punkte am "
+               "Ende";
         QTest::newRow("Quobble at 50 takes other dice")
             << "44441" << 50 << write << int(Category::Quobble) << 150.0
-            << "Bester Zug: Quobble eintragen (bleibt bei 50 Punkten) – im Mittel 150,0 Punkte "
+            << "Bester Zug: Quobble eintragen (bleibt bei 50\u00A0Punkten) – im Mittel "
+               "150,0\u00A0Punkte "
                "am Ende";
     }
     void text() {

@@ -174,13 +174,14 @@ private slots:
         std::array<int, SeatCount + 1> points{};
         for (int p = 1; p <= SeatCount; ++p)
             points[p] = sheets[p][Cell::Points];
-        const QStringList lines = ReviewText(record, review, points, 16).split('\n');
+        const QStringList lines = ReviewText(record, review, points).split('\n');
         const auto apart = [&](int seat) {
             const SeatReview& sum = review.Seats[std::size_t(seat)];
             return LuckApartWords(record.Players[seat].Name, points[seat], sum.Start, sum.Loss);
         };
         QCOMPARE(lines.value(0), apart(1));
-        QVERIFY2(lines.value(0).startsWith("Anna: " + PointsWord(points[1]) + " = 255,7 erwartet "),
+        QVERIFY2(lines.value(0).startsWith("Anna: " + Unbroken(PointsWord(points[1])) + " = " +
+                                           Unbroken("255,7 erwartet") + " "),
                  qPrintable(lines.value(0)));
         QVERIFY2(lines.value(1).startsWith("je Entscheidung: "), qPrintable(lines.value(1)));
         QCOMPARE(lines.mid(lines.size() - 4), QStringList({"", apart(2), apart(3), apart(4)}));
@@ -208,35 +209,39 @@ private slots:
         const RecordReview review = ReviewRecord(Moves(), record);
         QCOMPARE(review.Seats[1].Decisions, 1);
         const std::array<int, SeatCount + 1> points{0, game.Sheets()[1][Cell::Points]};
-        const QString text = ReviewText(record, review, points, 16);
+        const QString text = ReviewText(record, review, points);
         QCOMPARE(text.split('\n').mid(0, 4),
                  QStringList({"Abgebrochenes Spiel vom 16.12.2026, 13:52 Uhr",
-                              "Spieler 1: " + PointsWord(points[1]),
-                              "Verlust zum besten Spiel: " + DecimalPoints(review.Seats[1].Loss) +
-                                  " Punkte",
-                              "je Entscheidung: " + DecimalPoints(review.Seats[1].Loss, 2) +
-                                  " (1 Entscheidung)"}));
-        QVERIFY(!text.contains("erwartet"));
+                              "Spieler 1: " + Unbroken(PointsWord(points[1])),
+                              "Verlust zum besten Spiel: " +
+                                  Unbroken(DecimalPoints(review.Seats[1].Loss) + " Punkte"),
+                              "je Entscheidung: " + DecimalPoints(review.Seats[1].Loss, 2) + " (" +
+                                  Unbroken("1 Entscheidung") + ")"}));
+        QVERIFY(!text.contains("Würfelglück"));
     }
 
     // Regression: a pass on a Quobble cell at 50 was reviewed as a write of 50 points
     // ("6er (0 Punkte); besser Quobble (50 Punkte)"); it keeps the 50 and closes nothing.
     void reviewTextTellsAPass_data() {
         QTest::addColumn<QString>("line");
-        QTest::addColumn<QString>("told");
+        QTest::addColumn<QString>("played");
+        QTest::addColumn<QString>("best");
         // Seat 1 in round 13 with one category left open and a Quobble of 50.
         QTest::newRow("a pass was best")
             << "1 3 6 9 12 15 -1 20 0 25 30 40 50 22 5 4 4 2 4 0 13 W 6"
-            << "  6er (0 Punkte); besser Quobble bleibt bei 50 Punkten (Zug ohne Eintrag)";
-        QTest::newRow("a pass made")
-            << "1 3 6 9 12 15 18 20 0 25 30 40 50 -1 6 6 5 6 6 0 13 W 12"
-            << "  Quobble bleibt bei 50 Punkten (Zug ohne Eintrag); besser Chance (29 Punkte)";
+            << "6er (0 Punkte)"
+            << "Quobble bleibt bei 50 Punkten (Zug ohne Eintrag)";
+        QTest::newRow("a pass made") << "1 3 6 9 12 15 18 20 0 25 30 40 50 -1 6 6 5 6 6 0 13 W 12"
+                                     << "Quobble bleibt bei 50 Punkten (Zug ohne Eintrag)"
+                                     << "Chance (29 Punkte)";
         QTest::newRow("a 150") << "1 3 6 9 12 15 18 20 0 25 30 40 50 -1 6 6 6 6 6 0 13 W 13"
-                               << "  Chance (30 Punkte); besser Quobble (150 Punkte)";
+                               << "Chance (30 Punkte)"
+                               << "Quobble (150 Punkte)";
     }
     void reviewTextTellsAPass() {
         QFETCH(QString, line);
-        QFETCH(QString, told);
+        QFETCH(QString, played);
+        QFETCH(QString, best);
         const RecordReading reading = ReadRecord(line);
         QVERIFY2(reading.Errors.isEmpty(), qPrintable(reading.Errors.join('\n')));
         GameRecord record = reading.Record;
@@ -244,8 +249,15 @@ private slots:
         const RecordReview review = ReviewRecord(Moves(), record);
         QCOMPARE(review.Decisions.size(), std::size_t(1));
         QVERIFY(review.Decisions[0].Loss >= 0.05); // listed among the costliest
-        const QStringList lines = ReviewText(record, review, std::nullopt, 16).split('\n');
-        QCOMPARE(lines.value(lines.size() - 1), told);
+        // The texts wrap where they show: a figure stays with its unit.
+        QStringList lines = ReviewText(record, review, std::nullopt).split('\n');
+        for (QString& text : lines)
+            text.replace(QChar(0x00A0), QLatin1Char(' '));
+        const QString playedLine = lines.value(lines.size() - 2);
+        const QString bestLine = lines.value(lines.size() - 1);
+        QVERIFY2(playedLine.startsWith("  gespielt: " + played + ", im Mittel "),
+                 qPrintable(playedLine));
+        QVERIFY2(bestLine.startsWith("  besser: " + best + ", im Mittel "), qPrintable(bestLine));
     }
 };
 

@@ -1,3 +1,4 @@
+#include "rulestext.h"
 #include "scoring.h"
 #include "wording.h"
 
@@ -7,6 +8,9 @@
 // them.
 class tst_Wording : public QObject {
     Q_OBJECT
+
+    // A text as it reads, its no-break spaces as spaces.
+    static QString Plain(QString text) { return text.replace(QChar(0x00A0), QLatin1Char(' ')); }
 
 private slots:
     void texts_data() {
@@ -39,17 +43,23 @@ private slots:
         QTest::newRow("advice throw all, two freed")
             << HoldAndThrowWords("", "3, 4") << "3, 4 freigeben und alle Würfel neu würfeln";
         QTest::newRow("write") << WriteWords(Category::FullHouse) << "Full-House eintragen";
-        QTest::newRow("write with points")
-            << WriteWords(Category::FullHouse, 25, false) << "Full-House eintragen (25 Punkte)";
+        QTest::newRow("write with points") << WriteWords(Category::FullHouse, 25, false)
+                                           << "Full-House eintragen (25\u00A0Punkte)";
         QTest::newRow("write one point")
-            << WriteWords(Category::One, 1, false) << "1er eintragen (1 Punkt)";
+            << WriteWords(Category::One, 1, false) << "1er eintragen (1\u00A0Punkt)";
         QTest::newRow("write that keeps the 50")
             << WriteWords(Category::Quobble, QuobblePoints, true)
-            << "Quobble eintragen (bleibt bei 50 Punkten)";
+            << "Quobble eintragen (bleibt bei 50\u00A0Punkten)";
         QTest::newRow("written, as reviewed")
-            << WrittenWords(Category::Three, 6) << "3er (6 Punkte)";
+            << WrittenWords(Category::Three, 6) << "3er (6\u00A0Punkte)";
+        // Wrapped where they show: a name of two words, a number and its unit hold together.
+        QTest::newRow("write of a two-word category")
+            << WriteWords(Category::BigStreet) << "große\u00A0Straße eintragen";
+        QTest::newRow("written two-word category")
+            << WrittenWords(Category::SmallStreet, 0) << "kleine\u00A0Straße (0\u00A0Punkte)";
+        QTest::newRow("unbroken") << Unbroken("im  Mittel 3") << "im\u00A0\u00A0Mittel\u00A03";
         QTest::newRow("written, not keeping the 50")
-            << WrittenWords(Category::Quobble, 150, false) << "Quobble (150 Punkte)";
+            << WrittenWords(Category::Quobble, 150, false) << "Quobble (150\u00A0Punkte)";
         // Regression: a pass on a Quobble cell at 50 was reviewed as "Quobble (50 Punkte)".
         QTest::newRow("written, keeping the 50")
             << WrittenWords(Category::Quobble, QuobblePoints, true)
@@ -58,20 +68,25 @@ private slots:
         QTest::newRow("decisions") << DecisionsWord(37) << "37 Entscheidungen";
 
         QTest::newRow("points told apart")
-            << LuckApartWords("Anna", 231, 255.673859, 38.16)
+            << Plain(LuckApartWords("Anna", 231, 255.673859, 38.16))
             << "Anna: 231 Punkte = 255,7 erwartet + 13,5 Würfelglück − 38,2 durch Entscheidungen";
         QTest::newRow("points told apart, bad luck")
-            << LuckApartWords("Spieler 2", 106, 255.673859, 26.31)
+            << Plain(LuckApartWords("Spieler 2", 106, 255.673859, 26.31))
             << "Spieler 2: 106 Punkte = 255,7 erwartet − 123,4 Würfelglück − 26,3 durch "
                "Entscheidungen";
         // 255,67 and 10,04 round to 255,7 and 10,0; the luck of 4,37 is shown as the 4,3
         // that adds up to the points.
         QTest::newRow("points told apart, adding up")
-            << LuckApartWords("Anna", 250, 255.67, 10.04)
+            << Plain(LuckApartWords("Anna", 250, 255.67, 10.04))
             << "Anna: 250 Punkte = 255,7 erwartet + 4,3 Würfelglück − 10,0 durch Entscheidungen";
         QTest::newRow("points told apart, no luck")
-            << LuckApartWords("A%1", 245, 255.67, 10.66)
+            << Plain(LuckApartWords("A%1", 245, 255.67, 10.66))
             << "A%1: 245 Punkte = 255,7 erwartet + 0,0 Würfelglück − 10,7 durch Entscheidungen";
+        // Wrapped where it shows: each figure with its word, each sign with its figure.
+        QTest::newRow("points told apart, unbroken")
+            << LuckApartWords("Anna", 231, 255.673859, 38.16)
+            << "Anna: 231\u00A0Punkte = 255,7\u00A0erwartet +\u00A013,5\u00A0Würfelglück "
+               "−\u00A038,2\u00A0durch\u00A0Entscheidungen";
         QTest::newRow("abandoned game")
             << AbandonedGameWords(
                    QDateTime(QDate(2026, 12, 16), QTime(9, 5, 59), Qt::OffsetFromUTC, 3600))
@@ -80,6 +95,11 @@ private slots:
             << AbandonedGameWords(QDateTime()) << "Abgebrochenes Spiel";
 
         QTest::newRow("preview") << PreviewWords(6, false) << "Jetzt eintragen: 6 Punkte";
+        QTest::newRow("preview named") << NamedPreviewWords(Category::Chance, 21, false)
+                                       << "Chance: Jetzt eintragen: 21 Punkte";
+        QTest::newRow("preview named, keeping the 50")
+            << NamedPreviewWords(Category::Quobble, QuobblePoints, true)
+            << "Quobble: Zug ohne Eintrag – bleibt bei 50 Punkten";
         QTest::newRow("preview keeping the 50")
             << PreviewWords(QuobblePoints, true) << "Zug ohne Eintrag – bleibt bei 50 Punkten";
         QTest::newRow("cell now") << CellNowWords(0, false) << ", jetzt 0 Punkte";
@@ -100,6 +120,31 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, expected);
         QCOMPARE(text, expected);
+    }
+
+    // The rules F1 shows name every category with its points, the bonus, the 50 and the
+    // 150, round 14, the advice, the review and the keys, with the figures of the rules.
+    void rulesNameWhatTheGameCounts() {
+        QStringList all;
+        for (const RulesSection& section : RulesSections()) {
+            QVERIFY(!section.Heading.isEmpty());
+            QVERIFY(!section.Paragraphs.isEmpty());
+            all << section.Heading << section.Paragraphs;
+        }
+        const QString text = all.join('\n');
+        for (int category : {int(Category::One), int(Category::Six)})
+            QVERIFY(text.contains(CategoryCaption(category) + ":") ||
+                    text.contains(CategoryCaption(category) + "\u00A0"));
+        for (int category = Category::ThreePasch; category <= CategoryCount; ++category)
+            QVERIFY2(text.contains(Unbroken(CategoryCaption(category)) + ": "),
+                     qPrintable(CategoryCaption(category)));
+        for (int points : {FullHousePoints, SmallStreetPoints, BigStreetPoints, QuobblePoints,
+                           SecondQuobblePoints, BonusThreshold, BonusPoints})
+            QVERIFY2(text.contains(Unbroken(PointsWord(points))), qPrintable(PointsWord(points)));
+        QVERIFY(text.contains(QStringLiteral("%1. Runde").arg(LastRound)));
+        for (const char* words : {"Rechtsklick", "bester Zug", "Rückblick", "F1", "?", "Escape",
+                                  "Leertaste", "1 bis 5"})
+            QVERIFY2(text.contains(QString::fromUtf8(words), Qt::CaseInsensitive), words);
     }
 };
 

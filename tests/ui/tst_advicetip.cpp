@@ -20,6 +20,7 @@
 #include <QWindow>
 
 #include <cerrno>
+#include <cmath>
 #include <future>
 
 // The best move on a right click: only in a person's own turn, worked out off the GUI
@@ -117,6 +118,18 @@ class tst_AdviceTip : public QObject {
         return nullptr;
     }
     static QString TipText() { return QToolTip::isVisible() ? QToolTip::text() : QString(); }
+    // The contrast of two colours as the web's accessibility guidelines measure it, 1 to 21.
+    static double Contrast(const QColor& a, const QColor& b) {
+        const auto luminance = [](const QColor& c) {
+            const auto channel = [](double v) {
+                return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+                   0.0722 * channel(c.blueF());
+        };
+        const double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    }
     // "Hold dice 2, 3 and 5 and throw", worth 251.34: the sixes of the throw 1 6 6 2 6.
     static PerfectMove HoldSixes() {
         PerfectMove sixes;
@@ -166,9 +179,9 @@ private slots:
         table.finish.set_value();
         QVERIFY(ready.wait());
         game.RightClick("lblP3Chance"); // anywhere on the window
-        const QString advice =
-            QStringLiteral("Bester Zug: 6, 6, 6 halten und würfeln – im Mittel 251,3 Punkte am "
-                           "Ende");
+        const QString advice = QStringLiteral(
+            "Bester Zug: 6, 6, 6 halten und würfeln – im Mittel 251,3\u00A0Punkte am "
+            "Ende");
         QCOMPARE(TipText(), advice);
         QCOMPARE(TipLabel()->font().family(), Fonts::GameFont().family());
         QCOMPARE(TipLabel()->font().pixelSize(), Fonts::GameFont().pixelSize());
@@ -209,7 +222,8 @@ private slots:
         QTest::mousePress(window, Qt::RightButton, {}, at);
         QTest::mouseRelease(window, Qt::RightButton, {}, at);
         QCoreApplication::processEvents();
-        QCOMPARE(TipText(), QStringLiteral("Bester Zug: würfeln – im Mittel 0,0 Punkte am Ende"));
+        QCOMPARE(TipText(),
+                 QStringLiteral("Bester Zug: würfeln – im Mittel 0,0\u00A0Punkte am Ende"));
         QCOMPARE(game.game.ThrowsLeft(), 3);
     }
 
@@ -270,9 +284,10 @@ private slots:
         QSignalSpy ready(&source, &AdviceSource::ready);
         table.finish.set_value();
         QVERIFY(ready.wait()); // nothing else asks: the signal alone brings the answer
-        QCOMPARE(TipText(),
-                 QStringLiteral("Bester Zug: alle Würfel neu würfeln – im Mittel 240,0 Punkte am "
-                                "Ende"));
+        QCOMPARE(
+            TipText(),
+            QStringLiteral("Bester Zug: alle Würfel neu würfeln – im Mittel 240,0\u00A0Punkte am "
+                           "Ende"));
         QCOMPARE(game.window.accessibleDescription(), TipText());
     }
 
@@ -318,22 +333,36 @@ private slots:
         const QImage before = game.window.grab().toImage();
         game.RightClick("lblP1Chance");
         QCOMPARE(TipText(), QStringLiteral("Bester Zug: 6, 6, 6 halten, 1 freigeben und würfeln "
-                                           "– im Mittel 251,3 Punkte am Ende"));
+                                           "– im Mittel 251,3\u00A0Punkte am Ende"));
         auto* tip = game.window.findChild<AdviceTip*>();
         QCOMPARE(tip->MarkedToHold(), (1u << 2) | (1u << 3) | (1u << 5));
         QCOMPARE(tip->MarkedToRelease(), 1u << 1);
         const QImage marked = game.window.grab().toImage();
-        // The frames stand round the dice, in the accent colour and in white; the dice
-        // themselves are as they were.
-        const QPoint die2 = game.Find("imgD2")->mapTo(&game.window, QPoint(0, 0));
-        const QPoint die1 = game.Find("imgD1")->mapTo(&game.window, QPoint(0, 0));
+        // The frames stand round the dice: red round a free die to hold, the accent colour
+        // round a held one to keep, white round a held one to release; the dice themselves
+        // are as they were.
+        const auto at = [&game](const char* die) {
+            return game.Find(die)->mapTo(&game.window, QPoint(0, 0));
+        };
         const qreal ratio = game.window.devicePixelRatioF();
         const auto pixel = [ratio](const QImage& image, QPoint at) {
             return image.pixelColor(int(at.x() * ratio), int(at.y() * ratio));
         };
-        QCOMPARE(pixel(marked, die2 + QPoint(-2, 10)), QColor(0, 137, 216));
-        QCOMPARE(pixel(marked, die1 + QPoint(-2, 10)), QColor(Qt::white));
-        QCOMPARE(pixel(marked, die2 + QPoint(10, 10)), pixel(before, die2 + QPoint(10, 10)));
+        const QColor hold = pixel(marked, at("imgD2") + QPoint(-2, 10));
+        const QColor keep = pixel(marked, at("imgD3") + QPoint(-2, 10));
+        const QColor release = pixel(marked, at("imgD1") + QPoint(-2, 10));
+        QCOMPARE(hold, QColor(246, 70, 60)); // the held die's red
+        QCOMPARE(hold, pixel(marked, at("imgD5") + QPoint(31, 20)));
+        QCOMPARE(keep, QColor(0, 137, 216));
+        QCOMPARE(release, QColor(Qt::white));
+        QCOMPARE(pixel(marked, at("imgD2") + QPoint(10, 10)),
+                 pixel(before, at("imgD2") + QPoint(10, 10)));
+        // Each mark stands out from the tray's stone around it as a graphic must (3:1).
+        for (const QColor& mark : {hold, keep, release})
+            for (const char* die : {"imgD1", "imgD2", "imgD3", "imgD5"})
+                for (int y = 0; y < 30; y += 3)
+                    QVERIFY2(Contrast(mark, pixel(before, at(die) + QPoint(-3, y))) >= 3.0,
+                             qPrintable(mark.name() + " " + die));
         QVERIFY(game.Find("markD2")->isVisible());
         QVERIFY(!game.Find("markD4") || !game.Find("markD4")->isVisible());
 
@@ -343,6 +372,55 @@ private slots:
         QCOMPARE(game.window.grab().toImage(), before);
         // Nothing changed on the table.
         QVERIFY(game.game.Dice()[1].Held && game.game.Dice()[3].Held && !game.game.Dice()[2].Held);
+    }
+
+    // A write advice frames the cell to write in the current seat's column, in the accent
+    // colour, as the dice are framed; the frame goes with the tip. (It marked no cell.)
+    void writeAdviceMarksTheCell() {
+        ScriptedTable table;
+        table.finish.set_value();
+        PerfectMove house;
+        house.Action = PerfectMove::Write;
+        house.Category = Category::FullHouse;
+        house.Expected = 243.0;
+        table.moves = {house};
+        AdviceSource source(table.Builder());
+        Table game("HHHH", source);
+        QVERIFY(Computed(source));
+        game.random.Script({2, 2, 2, 5, 5});
+        QTest::mouseClick(game.Find("sbtDice"), Qt::LeftButton);
+        const QImage before = game.window.grab().toImage();
+        game.RightClick("imgD1");
+        QVERIFY(TipText().startsWith(QStringLiteral("Bester Zug: Full-House eintragen")));
+        auto* tip = game.window.findChild<AdviceTip*>();
+        QCOMPARE(tip->MarkedToWrite(), int(Category::FullHouse));
+        QCOMPARE(tip->MarkedToHold(), 0u);
+        const QImage marked = game.window.grab().toImage();
+        const qreal ratio = game.window.devicePixelRatioF();
+        const auto pixel = [ratio](const QImage& image, QPoint at) {
+            return image.pixelColor(int(at.x() * ratio), int(at.y() * ratio));
+        };
+        // The cell's box lies 2 px left of and 1 px above the cell; the frame 2 px round it,
+        // on every side, and nothing of it in the next seat's column.
+        const QPoint box = game.Find("lblP1FullHouse")->mapTo(&game.window, QPoint(-2, -1));
+        const QColor accent(0, 137, 216);
+        for (const QPoint edge : {QPoint(-2, 7), QPoint(32, 7), QPoint(15, -2), QPoint(15, 16)})
+            QCOMPARE(pixel(marked, box + edge), accent);
+        QCOMPARE(pixel(marked, box + QPoint(-1, 7)), pixel(before, box + QPoint(-1, 7)));
+        const QPoint next = game.Find("lblP2FullHouse")->mapTo(&game.window, QPoint(-2, -1));
+        QCOMPARE(pixel(marked, next + QPoint(-2, 7)), pixel(before, next + QPoint(-2, 7)));
+
+        // A pointer resting on the tray meanwhile keeps the advice: the tray's own tooltip
+        // waits until the advice has gone.
+        QWidget* tray = game.Find("Image2");
+        QHelpEvent rest(QEvent::ToolTip, QPoint(5, 80), tray->mapToGlobal(QPoint(5, 80)));
+        QApplication::sendEvent(tray, &rest);
+        QVERIFY(TipText().startsWith(QStringLiteral("Bester Zug: Full-House eintragen")));
+
+        TipLabel()->close();
+        QCoreApplication::processEvents();
+        QCOMPARE(tip->MarkedToWrite(), 0);
+        QCOMPARE(game.window.grab().toImage(), before);
     }
 
     // Once the person has decided something this turn, the tip says what it cost.
@@ -369,8 +447,9 @@ private slots:
         game.random.Script({1, 1, 1, 1});
         QTest::mouseClick(game.Find("sbtDice"), Qt::LeftButton); // keeps the 1: 2.34 less
         game.RightClick("pnlBack");
-        QCOMPARE(TipText().section('\n', 1),
-                 QStringLiteral("Ihr letzter Zug: 2,3 Punkte unter dem besten (6, 6, 6 halten)"));
+        QCOMPARE(
+            TipText().section('\n', 1),
+            QStringLiteral("Ihr letzter Zug: 2,3\u00A0Punkte unter dem besten (6, 6, 6 halten)"));
     }
 
     // The tip stands under the tray, or above it when the screen is known to have no room
@@ -574,8 +653,8 @@ private slots:
         QSignalSpy ready(&source, &AdviceSource::ready);
         table.finish.set_value();
         QVERIFY(ready.wait());
-        const QString answer =
-            QStringLiteral("Bester Zug: alle Würfel neu würfeln – im Mittel 240,0 Punkte am Ende");
+        const QString answer = QStringLiteral(
+            "Bester Zug: alle Würfel neu würfeln – im Mittel 240,0\u00A0Punkte am Ende");
         QCOMPARE(TipText(), answer);
         game.RightClick("pnlBack");
         QCOMPARE(TipText(), answer);

@@ -87,8 +87,8 @@ private slots:
         QVERIFY2(shades > 20, qPrintable(QString::number(shades)));
     }
 
-    // The keys' selection mark: each of its 1-px lines is two whole device pixels, with no
-    // blended edge.
+    // The keys' selection mark, a white cap on the cell's box: its ring and its ground are
+    // whole device pixels, with the box's own frame between them unblended.
     void selectionMarkAtRatioTwo() {
         ScriptedRandom random;
         SilentPacer pacer;
@@ -101,18 +101,27 @@ private slots:
         game.NewGame();
         random.Script({5, 1, 2, 3, 4});
         QTest::keyClick(&window, Qt::Key_Space);
+        const QImage before = window.grab().toImage();
         QTest::keyClick(&window, Qt::Key_Down);
         const QWidget* mark = window.findChild<QWidget*>("selectionMark");
         QVERIFY(mark && mark->isVisible());
         const QRect r = mark->geometry();
         const QImage shot = window.grab().toImage();
-        const QColor light(255, 255, 255), shadow(128, 128, 128);
+        const QColor light(255, 255, 255);
         const int x = 2 * (r.left() + r.width() / 2);
+        const int y = 2 * (r.top() + r.height() / 2);
         for (int d : {0, 1}) {
             QCOMPARE(shot.pixelColor(x, 2 * r.top() + d), light);
-            QCOMPARE(shot.pixelColor(x, 2 * r.bottom() + d), shadow);
-            QCOMPARE(shot.pixelColor(2 * r.left() + d, 2 * r.top() + 8), light);
-            QCOMPARE(shot.pixelColor(2 * r.right() + d, 2 * r.top() + 8), shadow);
+            QCOMPARE(shot.pixelColor(x, 2 * r.bottom() + d), light);
+            QCOMPARE(shot.pixelColor(2 * r.left() + d, y), light);
+            QCOMPARE(shot.pixelColor(2 * r.right() + d, y), light);
+            // The box's frame (here the current seat's white marker) as it was.
+            QCOMPARE(shot.pixelColor(x, 2 * (r.top() + 1) + d),
+                     before.pixelColor(x, 2 * (r.top() + 1) + d));
+            QCOMPARE(shot.pixelColor(2 * (r.left() + 1) + d, y),
+                     before.pixelColor(2 * (r.left() + 1) + d, y));
+            QCOMPARE(shot.pixelColor(2 * (r.left() + 2) + d, y), light); // the ground
+            QVERIFY(before.pixelColor(2 * (r.left() + 2) + d, y) != light);
         }
         QVERIFY(shot.pixelColor(x, 2 * r.top() - 1) != light);
     }

@@ -12,6 +12,7 @@
 #include "random.h"
 #include "shape.h"
 #include "startwindow.h"
+#include "wording.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -322,6 +323,114 @@ private slots:
         QCOMPARE(app.Find<QLabel>("lblH1")->text(), QStringLiteral("Quobble"));
     }
 
+    // Regression: while the review showed, keys acted on the menu hidden under it (Down,
+    // Down, Return opened the high-score panel; one Down more and Return quit), and Escape
+    // did not close it. The review takes every key; Escape and Return close it, the focus
+    // goes back where it was, and the menu's keys act again.
+    void reviewTakesTheKeys_data() {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<int>("closer");
+        QTest::newRow("Down, Down, Return")
+            << QList<int>{Qt::Key_Down, Qt::Key_Down} << int(Qt::Key_Return);
+        QTest::newRow("Down three times, Return")
+            << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Down} << int(Qt::Key_Return);
+        QTest::newRow("Tab, Space, Up, Escape")
+            << QList<int>{Qt::Key_Tab, Qt::Key_Space, Qt::Key_Up} << int(Qt::Key_Escape);
+        QTest::newRow("after menu keys, Down, Enter")
+            << QList<int>{Qt::Key_Down} << int(Qt::Key_Enter);
+    }
+    void reviewTakesTheKeys() {
+        QFETCH(QList<int>, keys);
+        QFETCH(int, closer);
+        Start app;
+        QSignalSpy end(app.start.get(), &TfrmStart::endRequested);
+        if (QTest::currentDataTag() == QByteArray("after menu keys, Down, Enter")) {
+            app.Key(Qt::Key_Down);
+            app.Key(Qt::Key_Down); // the focus on "Highscore", marked
+        }
+        const QString focusBefore = app.Focus();
+        QTest::mousePress(app.Find("imgBack"), Qt::RightButton, {}, QPoint(20, 300));
+        QWidget* review = app.Find("pnlReview");
+        QVERIFY(review->isVisible());
+        for (int key : keys) {
+            app.Key(key);
+            QVERIFY(review->isVisible());
+        }
+        QVERIFY(!app.Find("pnlHighscore")->isVisible());
+        QVERIFY(!app.Find("pnlNewGame")->isVisible());
+        QCOMPARE(end.count(), 0);
+        app.Key(closer);
+        QVERIFY(!review->isVisible());
+        QVERIFY(!app.Find("pnlHighscore")->isVisible());
+        QCOMPARE(end.count(), 0);
+        QCOMPARE(app.Focus(), focusBefore);
+        // The menu's keys act again; the right click was the mouse, so they start afresh.
+        app.Key(Qt::Key_Down);
+        QCOMPARE(app.Focus(), QStringLiteral("sbtNew"));
+        app.Key(Qt::Key_Down);
+        QCOMPARE(app.Focus(), QStringLiteral("sbtHighscore"));
+    }
+
+    // F1 opens the rules over either window; while they stand, no key reaches the window
+    // under them, and Escape, Return or a click closes them.
+    void rulesByF1_data() {
+        QTest::addColumn<bool>("inGame");
+        QTest::addColumn<QString>("close"); // "Escape", "Return" or "click"
+        QTest::newRow("start window, Escape") << false << "Escape";
+        QTest::newRow("start window, click") << false << "click";
+        QTest::newRow("game window, Return") << true << "Return";
+        QTest::newRow("game window, click") << true << "click";
+    }
+    void rulesByF1() {
+        QFETCH(bool, inGame);
+        QFETCH(QString, close);
+        Start app;
+        QSignalSpy end(app.start.get(), &TfrmStart::endRequested);
+        if (inGame) {
+            app.Key(Qt::Key_Return); // "Neues Spiel"
+            app.Key(Qt::Key_Return); // "OK"
+            QVERIFY(app.start->frmGame());
+        }
+        QWidget* under = inGame ? static_cast<QWidget*>(app.start->frmGame()) : app.start.get();
+        app.Key(Qt::Key_F1);
+        QPointer<QWidget> rules = under->findChild<QWidget*>(QStringLiteral("frmRules"));
+        QVERIFY(rules && rules->isVisible() && rules->isWindow());
+        QVERIFY(rules->windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(QApplication::activeModalWidget(), rules.data());
+        // What it says: every category, and the keys.
+        QStringList texts;
+        for (const QLabel* label : rules->findChildren<QLabel*>())
+            texts << label->text();
+        const QString all = texts.join('\n');
+        for (int category = 1; category <= CategoryCount; ++category)
+            if (category == Category::One || category >= Category::Six) // "1er bis 6er"
+                QVERIFY2(all.contains(Unbroken(CategoryCaption(category))),
+                         qPrintable(CategoryCaption(category)));
+        QVERIFY(all.contains(QStringLiteral("F1")));
+        // Keys meant for the window under it land on the rules.
+        for (int key : {Qt::Key_Space, Qt::Key_Down, Qt::Key_Tab})
+            Keys::Tap(rules, key);
+        QVERIFY(rules);
+        if (inGame) {
+            QCOMPARE(app.game.ThrowsLeft(), 3);
+            QCOMPARE(app.start->frmGame()->SelectedCategory(), 0);
+        } else {
+            QVERIFY(!app.Find("pnlNewGame")->isVisible());
+        }
+        if (close == "click") {
+            QTest::mouseClick(rules, Qt::LeftButton, {}, QPoint(40, 40));
+        } else {
+            Keys::Tap(rules, close == "Escape" ? Qt::Key_Escape : Qt::Key_Return);
+        }
+        QTRY_VERIFY(!rules); // closed and gone
+        QCOMPARE(end.count(), 0);
+        if (inGame) {
+            QCOMPARE(app.dialogs.Shown, QStringList()); // Escape or Return reached no table
+            app.Key(Qt::Key_Space);
+            QCOMPARE(app.game.ThrowsLeft(), 2);
+        }
+    }
+
     // One person against three computer seats, from the menu to the high-score table,
     // with no mouse at all.
     void wholeGameByKeys() {
@@ -381,10 +490,10 @@ private slots:
         QCOMPARE(table.window.SelectedCategory(), int(Category::Two));
         // Around the cell's box, in the strips between the boxes.
         QCOMPARE(table.Mark(), QRect(105, 66, 33, 17));
-        QCOMPARE(TipText(), QStringLiteral("Jetzt eintragen: 6 Punkte"));
+        QCOMPARE(TipText(), QStringLiteral("2er: Jetzt eintragen: 6 Punkte")); // named
         table.Key(Qt::Key_Up);
         QCOMPARE(table.window.SelectedCategory(), int(Category::Quobble)); // past the top
-        QCOMPARE(TipText(), QStringLiteral("Jetzt eintragen: 0 Punkte"));
+        QCOMPARE(TipText(), QStringLiteral("Quobble: Jetzt eintragen: 0 Punkte"));
         table.Key(Qt::Key_Up);
         QCOMPARE(table.window.SelectedCategory(), int(Category::BigStreet));
         table.Key(Qt::Key_Down, 2); // held down: moves on with each repeat
@@ -413,7 +522,7 @@ private slots:
         table.Throw({1, 2, 3, 4, 6});
         table.Key(Qt::Key_Down);
         QCOMPARE(table.window.SelectedCategory(), int(Category::Quobble));
-        QCOMPARE(TipText(), QStringLiteral("Zug ohne Eintrag – bleibt bei 50 Punkten"));
+        QCOMPARE(TipText(), QStringLiteral("Quobble: Zug ohne Eintrag – bleibt bei 50 Punkten"));
         table.Key(Qt::Key_Return);
         QCOMPARE(table.game.Sheets()[1].Category(Category::Quobble), 50);
         QCOMPARE(table.game.CurrPlayer(), 2);
@@ -712,32 +821,47 @@ private slots:
         QCOMPARE(table.game.CurrPlayer(), 2);
     }
 
-    // The mark in the game's palette: the raised frame of a flat button under the pointer,
-    // light above and left, shadow below and right, each line one whole pixel.
-    void markIsTheRaisedFrame() {
+    // Regression: the selected cell differed from the others by a one-pixel shift. The mark
+    // is a white cap on the cell's box: a white ring in the strips round the box, the box's
+    // own frame, and a white ground on which the cell writes in black. Nothing else changes,
+    // and once the selection goes the cell is as it was.
+    void selectionIsAWhiteCap() {
         Table table;
+        for (int category = 1; category < Category::Quobble; ++category)
+            Edit(table.game)->Sheets[1].Category(category) = 0;
+        Edit(table.game)->Sheets[1].Category(Category::Quobble) = 50;
+        Edit(table.game)->Sheets[1].Category(Category::Chance) = 20;
+        table.game.ShowPlayerColumn(1);
         table.Throw({2, 2, 2, 5, 5});
         const QImage before = table.window.grab().toImage();
-        table.Key(Qt::Key_Down);
+        table.Key(Qt::Key_Down); // the Quobble at 50, the one cell a click would write
+        QCOMPARE(table.window.SelectedCategory(), int(Category::Quobble));
         const QRect mark = table.Mark();
         const QImage shot = table.window.grab().toImage();
-        const QColor light(255, 255, 255), shadow(128, 128, 128);
-        for (int x = mark.left(); x < mark.right(); ++x) {
-            QCOMPARE(shot.pixelColor(x, mark.top()), light);
-            if (x > mark.left())
-                QCOMPARE(shot.pixelColor(x, mark.bottom()), shadow);
-        }
-        for (int y = mark.top() + 1; y < mark.bottom(); ++y) {
-            QCOMPARE(shot.pixelColor(mark.left(), y), light);
-            QCOMPARE(shot.pixelColor(mark.right(), y), shadow);
-        }
-        // Nothing else changes: not the cell's box inside the ring, nor anything around.
-        const QRect inside = mark.adjusted(1, 1, -1, -1);
-        for (int y = 0; y < shot.height(); ++y)
-            for (int x = 0; x < shot.width(); ++x)
-                if (!mark.contains(x, y) || inside.contains(x, y))
+        const QColor white(255, 255, 255);
+        const QRect ground = mark.adjusted(2, 2, -2, -2);
+        int black = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor now = shot.pixelColor(x, y);
+                const bool ring =
+                    mark.contains(x, y) && !mark.adjusted(1, 1, -1, -1).contains(x, y);
+                if (ring)
+                    QCOMPARE(now, white);
+                else if (ground.contains(x, y) && now != white)
+                    black += now == QColor(0, 0, 0);
+                else if (!ground.contains(x, y)) // outside the mark, and the box's frame inside it
                     QVERIFY2(shot.pixel(x, y) == before.pixel(x, y),
                              qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+            }
+        }
+        QVERIFY(black > 10); // "50" in black
+        QCOMPARE(shot.pixelColor(ground.topLeft()), white);
+        QCOMPARE(shot.pixelColor(ground.bottomRight()), white);
+        QVERIFY(before.pixelColor(ground.topLeft()) != white);       // a black box before
+        QTest::mouseMove(table.window.windowHandle(), QPoint(5, 5)); // the mouse takes over
+        QCOMPARE(table.window.SelectedCategory(), 0);
+        QCOMPARE(table.window.grab().toImage(), before);
     }
 
     // "?" shows what a right click shows.

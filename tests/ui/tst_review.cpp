@@ -16,9 +16,16 @@
 #include "startwindow.h"
 #include "wording.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextLayout>
 #include <QThreadPool>
+#include <QWheelEvent>
+#include <QWindow>
 
 #include <atomic>
 #include <future>
@@ -129,13 +136,42 @@ private slots:
         QVERIFY(!start.Find("pnlReview"));
     }
 
+    // How many lines of `text`, laid out at `width` in `font`, end inside a category's name of
+    // two words or between a number and the word that counts it.
+    static int BreaksInside(const QString& text, const QFont& font, int width) {
+        static const QRegularExpression phrase(
+            QStringLiteral("(kleine|große)[ \u00A0]Straße|\\d+(,\\d+)?[ \u00A0](Punkte?n?|"
+                           "Entscheidungen)|Runde[ \u00A0]\\d+|\\d+\\.[ \u00A0]Wurf|"
+                           "im[ \u00A0]Mittel[ \u00A0]\\d"));
+        int inside = 0;
+        for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+            QTextLayout layout(paragraph, font);
+            QTextOption option;
+            option.setWrapMode(QTextOption::WordWrap);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            QList<int> ends;
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(width);
+                ends << line.textStart() + line.textLength();
+            }
+            layout.endLayout();
+            for (auto match = phrase.globalMatch(paragraph); match.hasNext();) {
+                const QRegularExpressionMatch m = match.next();
+                for (int end : ends)
+                    inside += end > m.capturedStart() && end < m.capturedEnd();
+            }
+        }
+        return inside;
+    }
+
     // Anna's points in the game GameRecordText gives, as the game counted them.
     static QString AnnasPoints() {
         std::array<TScoreSheet, SeatCount + 1> sheets{};
         QString error;
         if (!ReplayRecord(ReadRecord(GameRecordText()).Record, sheets, error))
             qFatal("the record does not play through: %s", qPrintable(error));
-        return QStringLiteral("Anna: ") + PointsWord(sheets[1][Cell::Points]);
+        return QStringLiteral("Anna: ") + Unbroken(PointsWord(sheets[1][Cell::Points]));
     }
 
     // "wird berechnet …" until the table is ready, then the review in its place.
@@ -153,22 +189,53 @@ private slots:
         const QStringList lines = start.Text().split('\n');
         QVERIFY(lines.size() >= 3);
         // A finished game: the points told apart, for the person and each computer seat.
-        const QString expected = " = " + DecimalPoints(play->NewSeatValue()) + " erwartet ";
+        const QString expected =
+            " = " + Unbroken(DecimalPoints(play->NewSeatValue()) + " erwartet") + " ";
         QVERIFY2(lines[0].startsWith(AnnasPoints() + expected), qPrintable(lines[0]));
-        QVERIFY2(lines[0].endsWith(" durch Entscheidungen"), qPrintable(lines[0]));
+        QVERIFY2(lines[0].endsWith(Unbroken(" durch Entscheidungen")), qPrintable(lines[0]));
         QVERIFY2(lines[1].startsWith("je Entscheidung: "), qPrintable(lines[1]));
-        QVERIFY2(lines.value(2).startsWith("Runde "), qPrintable(start.Text()));
-        QVERIFY2(lines.value(3).contains("; besser "), qPrintable(start.Text()));
+        QVERIFY2(lines[2].startsWith("Entscheidungen ab 0,1\u00A0Punkten Verlust, die teuerste "
+                                     "zuerst"),
+                 qPrintable(lines[2]));
+        // Every costly decision, the costliest first, each in three lines: the dice as the
+        // game writes dice, what was played, what was best, both with their worth.
+        const RecordReading reading = ReadRecord(GameRecordText());
+        const RecordReview review =
+            ReviewRecord([this](const SeatSituation& situation) { return play->Moves(situation); },
+                         reading.Record);
+        std::vector<const ReviewedDecision*> costly;
+        for (const ReviewedDecision& decision : review.Decisions)
+            if (decision.Decision.Seat == 1 && decision.Loss >= 0.05)
+                costly.push_back(&decision);
+        QVERIFY(costly.size() > 3); // more than the panel has room for at once
+        std::stable_sort(costly.begin(), costly.end(),
+                         [](auto* a, auto* b) { return a->Loss > b->Loss; });
+        // The person's three lines and the decisions, a blank line, the computer seats'.
+        QCOMPARE(lines.size(), 3 + 3 * int(costly.size()) + 1 + (SeatCount - 1));
+        for (std::size_t i = 0; i < costly.size(); ++i) {
+            const ReviewedDecision& decision = *costly[i];
+            const SeatSituation& situation = decision.Decision.Situation;
+            const QString dice = FaceList(situation.Dice, AllDice);
+            QCOMPARE(lines[3 + 3 * int(i)], QStringLiteral("Runde\u00A0%1, %2.\u00A0Wurf: %3 (−%4)")
+                                                .arg(situation.Round)
+                                                .arg(ThrowsPerTurn - situation.ThrowsLeft)
+                                                .arg(dice, DecimalPoints(decision.Loss)));
+            const QString played = lines[4 + 3 * int(i)];
+            const QString best = lines[5 + 3 * int(i)];
+            QVERIFY2(played.startsWith("  gespielt: ") &&
+                         played.endsWith(", im\u00A0Mittel\u00A0" + DecimalPoints(decision.Value)),
+                     qPrintable(played));
+            QVERIFY2(
+                best.startsWith("  besser: ") &&
+                    best.endsWith(", im\u00A0Mittel\u00A0" + DecimalPoints(decision.BestValue)),
+                qPrintable(best));
+        }
         for (int seat = 2; seat <= SeatCount; ++seat) {
             const QString line = lines.value(lines.size() - 1 - SeatCount + seat);
             QVERIFY2(line.startsWith(QStringLiteral("Spieler %1: ").arg(seat)) &&
-                         line.contains(" Punkte" + expected),
+                         line.contains("\u00A0Punkte" + expected),
                      qPrintable(start.Text()));
         }
-        // The text fits the panel: wrapped at the body's width, it is no higher than the body.
-        auto* label = start.start->findChild<QLabel*>(QStringLiteral("lblReview"));
-        QVERIFY(label->sizeHint().height() <= label->height());
-        QVERIFY(label->heightForWidth(label->width()) <= label->height());
     }
 
     // A stored table that fails under the review: the panel says that the analysis is

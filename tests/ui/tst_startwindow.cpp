@@ -25,6 +25,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBoundaryFinder>
+#include <QToolTip>
 
 // The start window, its two panels, and whole games played through the real windows.
 class tst_StartWindow : public QObject {
@@ -136,6 +137,41 @@ private slots:
             app.Release(opener == QLatin1String("sbtNew") ? "sbtCancel" : "SpeedButton1");
             QCOMPARE(app.start->childAt(QPoint(150, 100))->objectName(), QStringLiteral("sbtNew"));
         }
+    }
+
+    // A pointer that rests on the start window's picture or on the game's dice tray gets a
+    // tooltip naming the right click and the keys; the buttons and a covered picture none.
+    // The windows themselves show nothing of it. (Nothing said that the review, the advice
+    // or the keys exist.)
+    void restingPointerTellsOfTheRightClickAndTheKeys() {
+        App app;
+        const QImage before = app.start->grab().toImage();
+        const auto rest = [](QWidget* widget, QPoint at) {
+            for (QWidget* shown : QApplication::topLevelWidgets())
+                if (shown->objectName() == QLatin1String("qtooltip_label"))
+                    shown->close(); // at once: hideText() waits a moment
+            QHelpEvent event(QEvent::ToolTip, at, widget->mapToGlobal(at));
+            QApplication::sendEvent(widget, &event);
+            return QToolTip::isVisible() ? QToolTip::text() : QString();
+        };
+        const QString picture = rest(app.Find("imgBack"), QPoint(40, 300));
+        QVERIFY2(picture.startsWith(QStringLiteral("Rechtsklick: Rückblick auf das letzte Spiel")),
+                 qPrintable(picture));
+        QVERIFY(picture.contains(QStringLiteral("Tasten: ")));
+        QVERIFY(picture.contains(QStringLiteral("F1")));
+        QCOMPARE(rest(app.Find("sbtNew"), QPoint(5, 5)), QString());
+        QCOMPARE(app.start->grab().toImage(), before);
+        app.Release("sbtHighscore"); // the panel covers the middle: the right click does nothing
+        QCOMPARE(rest(app.Find("imgBack"), QPoint(5, 5)), QString());
+        app.Release("SpeedButton1");
+
+        app.StartGame();
+        const QString tray = rest(app.GameWindow()->findChild<QWidget*>("Image2"), QPoint(5, 80));
+        QVERIFY2(tray.startsWith(QStringLiteral("Rechtsklick oder ?: bester Zug")),
+                 qPrintable(tray));
+        QVERIFY(tray.contains(QStringLiteral("Leertaste würfelt")));
+        QVERIFY(tray.contains(QStringLiteral("F1")));
+        rest(app.GameWindow(), QPoint(1, 1)); // closes it
     }
 
     void newGamePanelDefaultsOnEveryOpening() {
