@@ -74,9 +74,10 @@ public:
 // The review of a game as the players read it, in German: an abandoned game named as
 // such; for each person of the game the points (left out when the record could not be
 // played through), the expected points lost against perfect play in total and per
-// decision, and the costliest decisions, as many as `lines` lines leave room for; and for
+// decision, and the costliest decisions, as many as `lines` lines leave room for; for
 // every seat that is Whole, computer seats too, its points told apart into the start's
 // value, the luck of its throws and the cost of its decisions (for a person in place of
-// the points and the loss).
+// the points and the loss); and for every computer seat that decided, its level and the
+// cost of its decisions per decision.
 QString ReviewText(const GameRecord& record, const RecordReview& review,
                    const std::optional<std::array<int, SeatCount + 1>>& points, int lines);

@@ -152,7 +152,8 @@ private slots:
         QTRY_VERIFY(start.Text().startsWith("Anna: "));
         const QStringList lines = start.Text().split('\n');
         QVERIFY(lines.size() >= 3);
-        // A finished game: the points told apart, for the person and each computer seat.
+        // A finished game: the points told apart, for the person and each computer seat, which
+        // is named with its level.
         const QString expected = " = " + DecimalPoints(play->NewSeatValue()) + " erwartet ";
         QVERIFY2(lines[0].startsWith(AnnasPoints() + expected), qPrintable(lines[0]));
         QVERIFY2(lines[0].endsWith(" durch Entscheidungen"), qPrintable(lines[0]));
@@ -161,8 +162,9 @@ private slots:
         QVERIFY2(lines.value(3).contains("; besser "), qPrintable(start.Text()));
         for (int seat = 2; seat <= SeatCount; ++seat) {
             const QString line = lines.value(lines.size() - 1 - SeatCount + seat);
-            QVERIFY2(line.startsWith(QStringLiteral("Spieler %1: ").arg(seat)) &&
-                         line.contains(" Punkte" + expected),
+            QVERIFY2(line.startsWith(QStringLiteral("Spieler %1 (Computer, Normal): ").arg(seat)) &&
+                         line.contains(" Punkte" + expected) &&
+                         line.endsWith(" Punkte je Entscheidung"),
                      qPrintable(start.Text()));
         }
         // The text fits the panel: wrapped at the body's width, it is no higher than the body.
