@@ -2,6 +2,7 @@
 
 #include "computerplayer.h"
 #include "game.h"
+#include "levels.h"
 #include "nullview.h"
 #include "perfectplay.h"
 #include "perfectplayer.h"
@@ -56,6 +57,11 @@ int RunReview(std::istream& in, std::ostream& out, std::ostream& err) {
         if (seat.Whole)
             out << " luck " << Fixed(seat.Luck) << " start " << Fixed(seat.Start) << " points "
                 << seat.Points;
+        // Only a record that names its levels has one to print: one of version 1 prints as
+        // it always did.
+        const TPlayer& player = reading.Record.Players[p];
+        if (reading.Version >= 2 && !player.Human)
+            out << " level " << LevelId(player.Level).toStdString();
         out << '\n';
     }
     return reading.Errors.isEmpty() ? 0 : 1;
@@ -88,7 +94,8 @@ int RunReviewedGames(std::int64_t games, std::uint64_t seed, unsigned perfectSea
     game.SetRecordSink(&records);
     const auto isPerfect = [perfectSeats](int seat) { return (perfectSeats >> seat) & 1u; };
     for (int p = 1; p <= SeatCount; ++p)
-        game.SetPlayer(p, {QStringLiteral("Seat %1").arg(p), false});
+        game.SetPlayer(p, {QStringLiteral("Seat %1").arg(p), false,
+                           isPerfect(p) ? ComputerLevel::Meister : ComputerLevel::Normal});
     ComputerPlayer computer;
     PerfectPlayer perfect(*play);
 

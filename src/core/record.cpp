@@ -1,6 +1,7 @@
 #include "record.h"
 
 #include "game.h"
+#include "levels.h"
 #include "nullview.h"
 #include "player.h"
 #include "scoring.h"
@@ -9,6 +10,9 @@
 #include <deque>
 
 namespace {
+
+// The first line of a record of version 1, which the reader still reads.
+constexpr char FirstLineOne[] = "# Quobble game record 1";
 
 // Field positions of a decision line.
 constexpr int CellsAt = 1;
@@ -97,10 +101,11 @@ QString RecordText(const GameRecord& record) {
         QString name = record.Players[p].Name;
         name.replace(QLatin1Char('\n'), QLatin1Char(' '))
             .replace(QLatin1Char('\r'), QLatin1Char(' '));
+        const TPlayer& player = record.Players[p];
         text += QStringLiteral("seat %1 %2 %3\n")
                     .arg(p)
-                    .arg(record.Players[p].Human ? QStringLiteral("person")
-                                                 : QStringLiteral("computer"))
+                    .arg(player.Human ? QStringLiteral("person")
+                                      : QStringLiteral("computer ") + LevelId(player.Level))
                     .arg(name);
     }
     for (const RecordedDecision& decision : record.Decisions)
@@ -183,8 +188,9 @@ RecordReading ReadRecord(const QString& text) {
             continue;
         }
         if (line.startsWith(QLatin1Char('#'))) {
-            if (line == QLatin1String(RecordFirstLine)) {
+            if (line == QLatin1String(RecordFirstLine) || line == QLatin1String(FirstLineOne)) {
                 reading.HasHeader = true;
+                reading.Version = line == QLatin1String(RecordFirstLine) ? RecordVersion : 1;
             } else if (line.startsWith(QLatin1String("# started "))) {
                 reading.Record.Started = QDateTime::fromString(line.mid(10), Qt::ISODate);
                 if (!reading.Record.Started.isValid())
@@ -204,15 +210,27 @@ RecordReading ReadRecord(const QString& text) {
         if (line.startsWith(QLatin1String("seat "))) {
             const QStringList parts = line.split(QLatin1Char(' '));
             int seat = 0;
-            const bool kindKnown = parts.value(2) == QLatin1String("person") ||
-                                   parts.value(2) == QLatin1String("computer");
-            if (parts.size() < 4 || !ReadInteger(parts[1], seat) || seat < 1 || seat > SeatCount ||
-                !kindKnown) {
-                fault(QStringLiteral("expected 'seat <1-4> person|computer <name>'"));
+            const bool human = parts.value(2) == QLatin1String("person");
+            const bool kindKnown = human || parts.value(2) == QLatin1String("computer");
+            // From version 2 on a computer seat names its level before its name.
+            const bool namesLevel = !human && reading.Version >= 2;
+            const int nameAt = namesLevel ? 4 : 3;
+            if (parts.size() <= nameAt || !ReadInteger(parts[1], seat) || seat < 1 ||
+                seat > SeatCount || !kindKnown) {
+                fault(reading.Version >= 2
+                          ? QStringLiteral("expected 'seat <1-4> person <name>' or "
+                                           "'seat <1-4> computer <level> <name>'")
+                          : QStringLiteral("expected 'seat <1-4> person|computer <name>'"));
                 continue;
             }
-            reading.Record.Players[seat] = {parts.mid(3).join(QLatin1Char(' ')),
-                                            parts[2] == QLatin1String("person")};
+            TPlayer& player = reading.Record.Players[seat];
+            player = {parts.mid(nameAt).join(QLatin1Char(' ')), human};
+            if (namesLevel) {
+                if (const std::optional<ComputerLevel> level = ParseLevel(parts[3]))
+                    player.Level = *level;
+                else
+                    fault(QStringLiteral("'%1' is not a level this program knows").arg(parts[3]));
+            }
             continue;
         }
         RecordedDecision decision;

@@ -15,15 +15,19 @@
 // The record of a game: every decision of every seat, the situation just before it and
 // what was done. Written as text, for people and tools:
 //
-//   # Quobble game record 1
+//   # Quobble game record 2
 //   # started 2026-12-16T13:52:11+01:00
 //   # ended 2026-12-16T14:05:40+01:00 finished
 //   seat 1 person Anna
-//   seat 2 computer Spieler 2
+//   seat 2 computer meister Spieler 2
 //   ...
 //   1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 3 3 5 2 6 2 1 H 1,2
 //   1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 3 3 3 1 4 1 1 W 3
 //   # end
+//
+// A seat line is the seat, its kind and its name; a computer seat's line names its level
+// (LevelId) before the name. Records of version 1 name no level: their computer seats
+// played as Normal plays, and are read so.
 //
 // A decision line is the seat, its 13 category cells (-1 open), the 5 dice, the throws
 // left (0 to 2) and the round, then "H <positions>" (those dice held, the rest thrown;
@@ -57,7 +61,10 @@ public:
     virtual void Keep(const GameRecord& record) = 0;
 };
 
-constexpr char RecordFirstLine[] = "# Quobble game record 1";
+// The first line of a record of the version written; a record of version 1 begins the same
+// with "1".
+constexpr char RecordFirstLine[] = "# Quobble game record 2";
+constexpr int RecordVersion = 2;
 constexpr char RecordLastLine[] = "# end";
 
 // Why a line of a record or of situations that holds a NUL byte is not read: the byte would
@@ -74,10 +81,13 @@ bool ParseDecisionLine(const QString& line, RecordedDecision& decision, QString&
 
 // What reading a record's text found: the decisions and header of every line that could be
 // read, and each line that could not, as "line <n>: <what is wrong>". Bare decision lines
-// without a header are read as well; blank lines are skipped.
+// without a header are read as well; blank lines are skipped. Seat lines are read by the
+// version of the header before them, as version 1 without one. A level that this program
+// does not know is a line that cannot be read; its seat is still read, played as Normal.
 struct RecordReading {
     GameRecord Record;
     bool HasHeader = false;
+    int Version = 0;     // of the header read (1 or 2); 0 without one
     bool HasEnd = false; // the last line that is not blank is RecordLastLine
     QStringList Errors;
 };

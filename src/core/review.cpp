@@ -177,21 +177,31 @@ QString MoveWords(const TurnMove& move, const SeatSituation& situation) {
     return HoldWords(FaceList(situation.Dice, move.Hold.Positions));
 }
 
-// The lines a seat's points told apart take: the sentence wraps once in the review's width.
-constexpr int LuckApartLines = 2;
+// "Spieler 2 (Computer, Meister): 255 Punkte = 255,7 erwartet − 0,7 Würfelglück − 0,0 durch
+// Entscheidungen, 0,00 Punkte je Entscheidung"; for a seat whose points are not told
+// apart, its points where they are known and the cost of a decision.
+QString ComputerSeatLine(const TPlayer& player, const SeatReview& sum,
+                         const std::optional<int>& points) {
+    const QString seat = ComputerSeatWords(player.Name, player.Level);
+    const QString perDecision = PerDecisionWords(sum.MeanLoss());
+    if (sum.Whole)
+        return LuckApartWords(seat, sum.Points, sum.Start, sum.Loss) + QStringLiteral(", ") +
+               perDecision;
+    return seat + QStringLiteral(": ") +
+           (points ? Unbroken(PointsWord(*points)) + QStringLiteral(", ") : QString()) +
+           perDecision;
+}
 
 } // namespace
 
 QString ReviewText(const GameRecord& record, const RecordReview& review,
                    const std::optional<std::array<int, SeatCount + 1>>& points) {
     QStringList persons;
-    QStringList computers; // those whose points are told apart
+    QStringList computers;
     for (int p = 1; p <= SeatCount; ++p) {
-        const SeatReview& seat = review.Seats[std::size_t(p)];
-        if (record.Players[p].Human && seat.Decisions > 0)
-            persons << QString::number(p);
-        else if (!record.Players[p].Human && seat.Whole)
-            computers << QString::number(p);
+        if (review.Seats[std::size_t(p)].Decisions == 0)
+            continue;
+        (record.Players[p].Human ? persons : computers) << QString::number(p);
     }
     // The text is wrapped where it shows: a number stays with its unit.
     QStringList text;
@@ -253,7 +263,8 @@ QString ReviewText(const GameRecord& record, const RecordReview& review,
     for (const QString& seatText : computers) {
         const int seat = seatText.toInt();
         const SeatReview& sum = review.Seats[std::size_t(seat)];
-        text << LuckApartWords(record.Players[seat].Name, sum.Points, sum.Start, sum.Loss);
+        text << ComputerSeatLine(record.Players[seat], sum,
+                                 points ? std::optional<int>((*points)[seat]) : std::nullopt);
     }
     return text.join(QLatin1Char('\n'));
 }

@@ -78,7 +78,8 @@ public:
 // each with its dice, the move made, the best move and what the move made cost (both
 // moves' expected final points); and for every seat that is Whole, computer seats too, its
 // points told apart into the start's value, the luck of its throws and the cost of its
-// decisions (for a person in place of the points and the loss). Meant to be wrapped and
-// scrolled: names and numbers with their units are Unbroken.
+// decisions (for a person in place of the points and the loss); and for every computer
+// seat that decided, its level and the cost of its decisions per decision. Meant to be
+// wrapped and scrolled: names and numbers with their units are Unbroken.
 QString ReviewText(const GameRecord& record, const RecordReview& review,
                    const std::optional<std::array<int, SeatCount + 1>>& points);

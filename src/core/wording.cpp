@@ -1,5 +1,6 @@
 #include "wording.h"
 
+#include "levels.h"
 #include "scoring.h"
 
 #include <QStringList>
@@ -157,6 +158,15 @@ QString LuckApartWords(const QString& name, int points, double start, double los
 QString DecisionsWord(int decisions) {
     return decisions == 1 ? QStringLiteral("1 Entscheidung")
                           : QStringLiteral("%1 Entscheidungen").arg(decisions);
+}
+
+QString ComputerSeatWords(const QString& name, ComputerLevel level) {
+    return QStringLiteral("%1 (Computer, %2)").arg(name, LevelMenuName(level));
+}
+
+QString PerDecisionWords(double meanLoss) {
+    return Unbroken(DecimalPoints(meanLoss, 2) + QStringLiteral(" Punkte")) +
+           QStringLiteral(" je Entscheidung");
 }
 
 QString AbandonedGameWords(const QDateTime& started) {

@@ -86,6 +86,11 @@ QString HoldAnnouncement(const QString& name, const QString& heldFaces);
 QString LuckApartWords(const QString& name, int points, double start, double loss);
 // "1 Entscheidung", "12 Entscheidungen".
 QString DecisionsWord(int decisions);
+// A computer seat as the review names it, with its level: "Spieler 2 (Computer, Meister)";
+// the default level is named too ("Computer, Normal").
+QString ComputerSeatWords(const QString& name, ComputerLevel level);
+// The mean cost of a seat's decisions, to two decimals: "0,73 Punkte je Entscheidung".
+QString PerDecisionWords(double meanLoss);
 // The heading of an abandoned game's review: "Abgebrochenes Spiel vom 16.12.2026, 13:52
 // Uhr", at the clock the record states; "Abgebrochenes Spiel" without a valid start.
 QString AbandonedGameWords(const QDateTime& started);

@@ -1,9 +1,9 @@
 #include "settingsstorage.h"
 
+#include "damagedcopies.h"
 #include "inifile.h"
 #include "storageerror.h"
 
-#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QRegularExpression>
@@ -14,8 +14,6 @@
 #include <csignal>
 #include <ctime>
 #include <mutex>
-#include <tuple>
-#include <vector>
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -34,13 +32,6 @@ QRegularExpression TemporaryName(const QByteArray& fileName) {
     return QRegularExpression(QStringLiteral("^%1(\\.damaged-[0-9-]+)?%2[A-Za-z0-9]{6}$")
                                   .arg(QRegularExpression::escape(NameForMatching(fileName)),
                                        QRegularExpression::escape(QLatin1String(TemporarySuffix))));
-}
-
-// A kept copy of a damaged table: "<file>.damaged-<yyyyMMdd-HHmmss>", with "-<n>" after it
-// or without.
-QRegularExpression DamagedName(const QByteArray& fileName) {
-    return QRegularExpression(QStringLiteral("^%1\\.damaged-(\\d{8}-\\d{6})(?:-(\\d+))?$")
-                                  .arg(QRegularExpression::escape(NameForMatching(fileName))));
 }
 
 // Whether this user may change the file: a table that was made read-only stays as it is.
@@ -322,19 +313,7 @@ QString SettingsStorage::KeepDamagedCopy() {
         (reading.outcome == FileReading::Outcome::Read && NothingToLose(reading.content)))
         return QString();
 
-    // A name no earlier copy has: the local time, and a counter above every copy's of the
-    // same second.
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    const QRegularExpression damagedName = DamagedName(FileNameOf(tablePath));
-    int counter = 0;
-    for (const QByteArray& name : FileNames(FolderOf(tablePath))) {
-        const QRegularExpressionMatch match = damagedName.match(NameForMatching(name));
-        if (match.hasMatch() && match.captured(1) == stamp)
-            counter =
-                std::max(counter, match.captured(2).isEmpty() ? 1 : match.captured(2).toInt());
-    }
-    const QByteArray copy =
-        tablePath + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(counter + 1).toLatin1();
+    const QByteArray copy = NewDamagedCopyPath(tablePath);
 
     const auto fail = [&copy](const QString& reason) {
         throw StorageError(QStringLiteral("Die beschädigte Highscore-Liste konnte nicht nach %1 "
@@ -353,40 +332,8 @@ QString SettingsStorage::KeepDamagedCopy() {
                !failure.isEmpty()) {
         fail(failure);
     }
-    PruneDamagedCopies(tablePath, copy);
+    PruneDamagedCopies(tablePath, copy, KeptDamagedCopies);
     return ShownPath(copy);
-}
-
-void SettingsStorage::PruneDamagedCopies(const QByteArray& tablePath,
-                                         const QByteArray& justMade) const {
-    // The order in which the copies were made: the time each came into being (its inode's
-    // change time), then its name's time and counter. The local clock may have gone back
-    // since an earlier copy, so the one just made is never among the pruned.
-    struct Copy {
-        qint64 seconds, nanoseconds;
-        QString stamp;
-        int counter;
-        QByteArray path;
-    };
-    const QByteArray folder = FolderOf(tablePath);
-    const QRegularExpression damagedName = DamagedName(FileNameOf(tablePath));
-    std::vector<Copy> copies;
-    for (const QByteArray& name : FileNames(folder)) {
-        const QRegularExpressionMatch match = damagedName.match(NameForMatching(name));
-        const QByteArray path = folder + '/' + name;
-        struct stat info {};
-        if (!match.hasMatch() || path == justMade || ::stat(path.constData(), &info) != 0)
-            continue;
-        copies.push_back({qint64(info.st_ctim.tv_sec), qint64(info.st_ctim.tv_nsec),
-                          match.captured(1), match.captured(2).toInt(), path});
-    }
-    std::sort(copies.begin(), copies.end(), [](const Copy& a, const Copy& b) {
-        return std::tie(a.seconds, a.nanoseconds, a.stamp, a.counter) <
-               std::tie(b.seconds, b.nanoseconds, b.stamp, b.counter);
-    });
-    const qsizetype keepOthers = KeptDamagedCopies - 1;
-    for (qsizetype i = 0; i + keepOthers < qsizetype(copies.size()); ++i)
-        ::unlink(copies[i].path.constData());
 }
 
 void SettingsStorage::RemoveLeftovers() const {

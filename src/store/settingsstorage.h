@@ -80,8 +80,6 @@ private:
     // Removes what killed saves left beside the table, and a stray ".rmlock"; only while the
     // lock is held.
     void RemoveLeftovers() const;
-    // Keeps the newest copies of damaged tables beside tablePath and the one just made.
-    void PruneDamagedCopies(const QByteArray& tablePath, const QByteArray& justMade) const;
     // The table's folder, made when missing.
     // @throws StorageError when it cannot be made or a file stands in its place.
     void MakeFolder() const;

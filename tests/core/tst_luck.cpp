@@ -8,6 +8,7 @@
 #include "review.h"
 #include "wording.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 #include <cmath>
@@ -165,7 +166,8 @@ private slots:
     }
 
     // The review's text of a finished game tells every seat's points apart, the person's
-    // in place of its points and loss, each computer seat's after the person.
+    // in place of its points and loss, each computer seat's after the person with its level
+    // and the cost of a decision.
     void reviewTextTellsEverySeatsLuck() {
         std::array<TScoreSheet, SeatCount + 1> sheets{};
         GameRecord record = PlayGame(*play, 2, QStringLiteral("HCPC"), 0, sheets);
@@ -175,18 +177,68 @@ private slots:
         for (int p = 1; p <= SeatCount; ++p)
             points[p] = sheets[p][Cell::Points];
         const QStringList lines = ReviewText(record, review, points).split('\n');
-        const auto apart = [&](int seat) {
+        const auto apart = [&](int seat, const QString& name) {
             const SeatReview& sum = review.Seats[std::size_t(seat)];
-            return LuckApartWords(record.Players[seat].Name, points[seat], sum.Start, sum.Loss);
+            return LuckApartWords(name, points[seat], sum.Start, sum.Loss);
         };
-        QCOMPARE(lines.value(0), apart(1));
+        QCOMPARE(lines.value(0), apart(1, "Anna"));
         QVERIFY2(lines.value(0).startsWith("Anna: " + Unbroken(PointsWord(points[1])) + " = " +
                                            Unbroken("255,7 erwartet") + " "),
                  qPrintable(lines.value(0)));
         QVERIFY2(lines.value(1).startsWith("je Entscheidung: "), qPrintable(lines.value(1)));
-        QCOMPARE(lines.mid(lines.size() - 4), QStringList({"", apart(2), apart(3), apart(4)}));
+        const auto computer = [&](int seat, const char* level) {
+            return apart(seat, QStringLiteral("Spieler %1 (Computer, %2)").arg(seat).arg(level)) +
+                   ", " + PerDecisionWords(review.Seats[std::size_t(seat)].MeanLoss());
+        };
+        // Seat 3 plays perfectly, at the level Meister, and loses nothing.
+        QCOMPARE(review.Seats[3].MeanLoss(), 0.0);
+        QCOMPARE(lines.mid(lines.size() - 4),
+                 QStringList(
+                     {"", computer(2, "Normal"), computer(3, "Meister"), computer(4, "Normal")}));
+        QVERIFY2(lines.value(lines.size() - 2).endsWith(" 0,00\u00A0Punkte je Entscheidung"),
+                 qPrintable(lines.value(lines.size() - 2)));
+        QVERIFY(review.Seats[2].MeanLoss() > 0.005); // the computer player's seats lose
         QVERIFY(!lines.join('\n').contains("Verlust zum besten Spiel"));
         QVERIFY(!lines.join('\n').contains("Abgebrochen"));
+    }
+
+    // An abandoned game tells no computer seat's points apart, yet names each with its
+    // level, its points and the cost of a decision; a record of version 1 names no level,
+    // and its computer seats are Normal.
+    void reviewTextNamesEachComputerSeatsLevel_data() {
+        QTest::addColumn<bool>("versionOne");
+        QTest::newRow("version 2") << false;
+        QTest::newRow("version 1") << true;
+    }
+    void reviewTextNamesEachComputerSeatsLevel() {
+        QFETCH(bool, versionOne);
+        std::array<TScoreSheet, SeatCount + 1> sheets{};
+        GameRecord played = PlayGame(*play, 3, QStringLiteral("HCPC"), 17, sheets);
+        played.Players[4].Level = ComputerLevel::Einsteiger;
+        QString text = RecordText(played);
+        if (versionOne)
+            text.replace("# Quobble game record 2\n", "# Quobble game record 1\n")
+                .replace(QRegularExpression(" computer [a-z]+ "), " computer ");
+        const RecordReading reading = ReadRecord(text);
+        QVERIFY2(reading.Errors.isEmpty(), qPrintable(reading.Errors.join('\n')));
+        QCOMPARE(reading.Version, versionOne ? 1 : 2);
+        const RecordReview review = ReviewRecord(Moves(), reading.Record);
+        std::array<int, SeatCount + 1> points{};
+        for (int p = 1; p <= SeatCount; ++p)
+            points[p] = sheets[p][Cell::Points];
+        const QStringList lines = ReviewText(reading.Record, review, points).split('\n');
+        const QStringList levels = versionOne ? QStringList{"Normal", "Normal", "Normal"}
+                                              : QStringList{"Normal", "Meister", "Einsteiger"};
+        QStringList expected{""};
+        for (int seat = 2; seat <= SeatCount; ++seat) {
+            QVERIFY(review.Seats[std::size_t(seat)].Decisions > 0);
+            expected << QStringLiteral("Spieler %1 (Computer, %2): %3, %4")
+                            .arg(seat)
+                            .arg(levels[seat - 2], Unbroken(PointsWord(points[seat])),
+                                 PerDecisionWords(review.Seats[std::size_t(seat)].MeanLoss()));
+        }
+        QCOMPARE(lines.mid(lines.size() - 4), expected);
+        QVERIFY(lines.value(0).startsWith("Abgebrochenes Spiel"));
     }
 
     // Regression: an abandoned game's review read like a finished one's ("Spieler 1: 0

@@ -13,6 +13,8 @@
 
 #include <memory>
 
+Q_DECLARE_METATYPE(ComputerLevel)
+
 // The game's record: its text, what counts as a decision, and that a record played again
 // ends with the sheets of the game it came from.
 class tst_Record : public QObject {
@@ -56,13 +58,13 @@ private slots:
         QCOMPARE(records.Kept.size(), std::size_t(1));
         const QString text = RecordText(records.Kept.front());
         QCOMPARE(text.split(QLatin1Char('\n')),
-                 QStringList({"# Quobble game record 1", "# started 2026-12-16T13:52:11+01:00",
-                              "# ended 2026-12-16T13:52:11+01:00 abandoned",
-                              "seat 1 person Spieler 1", "seat 2 computer Rechner",
-                              "seat 3 computer Spieler 3", "seat 4 computer Spieler 4",
-                              "1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 3 3 5 2 6 2 1 H 1,2",
-                              "1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 3 3 2 1 4 1 1 W 3", "# end",
-                              ""}));
+                 QStringList(
+                     {"# Quobble game record 2", "# started 2026-12-16T13:52:11+01:00",
+                      "# ended 2026-12-16T13:52:11+01:00 abandoned", "seat 1 person Spieler 1",
+                      "seat 2 computer normal Rechner", "seat 3 computer normal Spieler 3",
+                      "seat 4 computer normal Spieler 4",
+                      "1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 3 3 5 2 6 2 1 H 1,2",
+                      "1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 3 3 2 1 4 1 1 W 3", "# end", ""}));
         // Read back, the record is the same.
         const RecordReading reading = ReadRecord(text);
         QVERIFY2(reading.Errors.isEmpty(), qPrintable(reading.Errors.join('\n')));
@@ -245,7 +247,7 @@ private slots:
             << "category 1 is already written";
         QTest::newRow("unknown action") << open + "3 3 5 2 6 2 1 X 1"
                                         << "'X' is not an action";
-        QTest::newRow("later version") << "# Quobble game record 2"
+        QTest::newRow("later version") << "# Quobble game record 3"
                                        << "a record of a version";
         QTest::newRow("bad seat line") << "seat 9 person Anna"
                                        << "expected 'seat <1-4>";
@@ -294,6 +296,139 @@ private slots:
             ReadRecord(QStringLiteral("# Quobble game record 1\nseat 1 person Anna\n") + tail);
         QCOMPARE(reading.HasEnd, whole);
         QVERIFY(reading.HasHeader);
+    }
+
+    // A record names each computer seat's level and reads back with it; a person's seat
+    // names none: the level it keeps for when it is the computer's again is no part of
+    // this game.
+    void levelsReadBack() {
+        ScriptedRandom random;
+        SilentPacer pacer;
+        MemoryRecords records;
+        Game game(random, pacer);
+        const std::array<ComputerLevel, SeatCount + 1> levels{
+            ComputerLevel::Normal, ComputerLevel::Meister, ComputerLevel::Einsteiger,
+            ComputerLevel::Koenner, ComputerLevel::Meister};
+        for (int p = 1; p <= SeatCount; ++p)
+            game.SetPlayer(p, {QStringLiteral("Spieler %1").arg(p), p == 1, levels[p]});
+        game.SetRecordSink(&records);
+        game.NewGame();
+        random.Script(Steps("33526"));
+        game.PersonThrows();
+        QVERIFY(game.Apply(TurnMove::Writing(Category::Chance)));
+        game.Abandon();
+
+        const QString text = RecordText(records.Kept.at(0));
+        QVERIFY2(text.startsWith("# Quobble game record 2\n"), qPrintable(text));
+        QVERIFY2(text.contains("\nseat 1 person Spieler 1\nseat 2 computer einsteiger Spieler 2\n"
+                               "seat 3 computer koenner Spieler 3\n"
+                               "seat 4 computer meister Spieler 4\n"),
+                 qPrintable(text));
+        const RecordReading reading = ReadRecord(text);
+        QVERIFY2(reading.Errors.isEmpty(), qPrintable(reading.Errors.join('\n')));
+        QCOMPARE(reading.Version, 2);
+        for (int p = 1; p <= SeatCount; ++p) {
+            const TPlayer& player = reading.Record.Players[p];
+            QCOMPARE(player.Human, p == 1);
+            QCOMPARE(player.Name, QStringLiteral("Spieler %1").arg(p));
+            QCOMPARE(player.Level, p == 1 ? ComputerLevel::Normal : levels[p]);
+        }
+        QCOMPARE(RecordText(reading.Record), text);
+    }
+
+    // A seat line is read by the version its record's header names; without a header, as
+    // version 1, whose computer seats played as Normal plays.
+    void seatLines_data() {
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("human");
+        QTest::addColumn<ComputerLevel>("level");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("error"); // empty: the line reads without one
+        const QString one = QStringLiteral("# Quobble game record 1");
+        const QString two = QStringLiteral("# Quobble game record 2");
+        QTest::newRow("2: a computer") << two << "seat 3 computer koenner Rechner Drei" << false
+                                       << ComputerLevel::Koenner << "Rechner Drei"
+                                       << "";
+        QTest::newRow("2: a person")
+            << two << "seat 3 person Anna Maria" << true << ComputerLevel::Normal << "Anna Maria"
+            << "";
+        QTest::newRow("2: a name like a level") << two << "seat 3 computer einsteiger meister"
+                                                << false << ComputerLevel::Einsteiger << "meister"
+                                                << "";
+        QTest::newRow("1: a computer")
+            << one << "seat 3 computer Rechner" << false << ComputerLevel::Normal << "Rechner"
+            << "";
+        QTest::newRow("1: a name like a level") << one << "seat 3 computer meister Bob" << false
+                                                << ComputerLevel::Normal << "meister Bob"
+                                                << "";
+        QTest::newRow("no header")
+            << ""
+            << "seat 3 computer meister Bob" << false << ComputerLevel::Normal << "meister Bob"
+            << "";
+        QTest::newRow("2: a level of a later version")
+            << two << "seat 3 computer grossmeister Rechner" << false << ComputerLevel::Normal
+            << "Rechner"
+            << "'grossmeister' is not a level this program knows";
+        QTest::newRow("2: a level in capitals") << two << "seat 3 computer Meister Rechner" << false
+                                                << ComputerLevel::Normal << "Rechner"
+                                                << "'Meister' is not a level";
+        QTest::newRow("2: a computer without its level")
+            << two << "seat 3 computer Rechner" << false << ComputerLevel::Normal << ""
+            << "expected 'seat <1-4> person <name>' or 'seat <1-4> computer <level> <name>'";
+    }
+    void seatLines() {
+        QFETCH(QString, header);
+        QFETCH(QString, line);
+        QFETCH(bool, human);
+        QFETCH(ComputerLevel, level);
+        QFETCH(QString, name);
+        QFETCH(QString, error);
+        const QString text = (header.isEmpty() ? QString() : header + "\n") +
+                             "seat 2 person Anna\n" + line + "\n# end\n";
+        const RecordReading reading = ReadRecord(text);
+        QCOMPARE(reading.Version, header.isEmpty() ? 0 : header.back().digitValue());
+        if (error.isEmpty()) {
+            QVERIFY2(reading.Errors.isEmpty(), qPrintable(reading.Errors.join('\n')));
+        } else {
+            QCOMPARE(reading.Errors.size(), 1);
+            const QString at = QStringLiteral("line %1: ").arg(header.isEmpty() ? 2 : 3);
+            QVERIFY2(reading.Errors.front().startsWith(at + error),
+                     qPrintable(reading.Errors.front()));
+        }
+        const TPlayer& player = reading.Record.Players[3];
+        QCOMPARE(player.Human, human);
+        QCOMPARE(player.Level, level);
+        QCOMPARE(player.Name, name);
+        QCOMPARE(reading.Record.Players[2].Name, QStringLiteral("Anna")); // the line before
+    }
+
+    // A whole record of version 1, as games before the levels wrote them, still reads and
+    // plays through: its computer seats are Normal, and written again it is of version 2.
+    void versionOneRecordStillReads() {
+        std::array<TScoreSheet, SeatCount + 1> sheets{};
+        const GameRecord played = PlayGame(*play, 5, QStringLiteral("HCCC"), 0, sheets);
+        const QString text = RecordText(played);
+        QString old = text;
+        old.replace("# Quobble game record 2\n", "# Quobble game record 1\n")
+            .replace(" computer normal ", " computer ");
+        QVERIFY(old != text && !old.contains("normal"));
+        const RecordReading reading = ReadRecord(old);
+        QVERIFY2(reading.Errors.isEmpty(), qPrintable(reading.Errors.join('\n')));
+        QVERIFY(reading.HasHeader && reading.HasEnd);
+        QCOMPARE(reading.Version, 1);
+        for (int p = 2; p <= SeatCount; ++p) {
+            QVERIFY(!reading.Record.Players[p].Human);
+            QCOMPARE(reading.Record.Players[p].Level, ComputerLevel::Normal);
+            QCOMPARE(reading.Record.Players[p].Name, QStringLiteral("Spieler %1").arg(p));
+        }
+        std::array<TScoreSheet, SeatCount + 1> replayed{};
+        QString error;
+        bool ended = false;
+        QVERIFY2(ReplayRecord(reading.Record, replayed, error, &ended), qPrintable(error));
+        QVERIFY(ended);
+        QCOMPARE(replayed, sheets);
+        QCOMPARE(RecordText(reading.Record), text);
     }
 
     // The end of a game stores the high scores first; the record comes after, and one that

@@ -1,5 +1,5 @@
 # Plays a game with `games --review --record`, reviews its record with `review` and checks
-# the luck the review prints: every decision line ends in its luck, and every seat line
+# the level of each seat and the luck the review prints: every decision line ends in its luck, and every seat line
 # tells the seat's points apart so that points = start + luck - loss within 0.001, its
 # luck being the sum of its lines' luck. The game must reach the make-up round, so that
 # a turn that closes nothing is among those told apart.
@@ -43,12 +43,21 @@ foreach(line IN LISTS lines)
         set(seat ${CMAKE_MATCH_1})
         millionths(${CMAKE_MATCH_2} luck)
         math(EXPR lineLuck${seat} "${lineLuck${seat}} + ${luck}")
-    elseif(line MATCHES "^seat ([1-4]) decisions [0-9]+ loss (${number}) mean ${number} luck (${number}) start (${number}) points (-?[0-9]+)$")
+    elseif(line MATCHES "^seat ([1-4]) decisions [0-9]+ loss (${number}) mean ${number} luck (${number}) start (${number}) points (-?[0-9]+) level ([a-z]+)$")
         set(seat ${CMAKE_MATCH_1})
         millionths(${CMAKE_MATCH_2} loss)
         millionths(${CMAKE_MATCH_3} luck)
         millionths(${CMAKE_MATCH_4} start)
         set(points ${CMAKE_MATCH_5})
+        set(told ${CMAKE_MATCH_6})
+        # The record names the level each seat played: perfect play is Meister.
+        set(level normal)
+        if(",${PERFECT}," MATCHES ",${seat},")
+            set(level meister)
+        endif()
+        if(NOT told STREQUAL level)
+            message(FATAL_ERROR "seat ${seat} played at ${level}, the review says ${told}:\n${line}")
+        endif()
         math(EXPR apart "${start} + ${luck} - ${loss} - ${points} * 1000000")
         if(apart GREATER 1000 OR apart LESS -1000)
             message(FATAL_ERROR "seat ${seat}: start + luck - loss differs from the points by "

@@ -56,7 +56,8 @@ inline void PlayPersonTurn(Game& game, RandomSource& chance) {
 
 // A whole game of the seats `kinds`, one letter a seat: 'H' a person playing by the rule
 // of thumb, 'C' the computer player, 'P' perfect play; abandoned after that many turns,
-// or played to its end for 0. Returns the game's record; `sheets` are the game's own.
+// or played to its end for 0. A seat of perfect play is the computer's at the level
+// Meister. Returns the game's record; `sheets` are the game's own.
 inline GameRecord PlayGame(const PerfectPlay& play, int seed, const QString& kinds,
                            int abandonAfter, std::array<TScoreSheet, SeatCount + 1>& sheets) {
     SeededRandomSource random{std::uint64_t(seed)};
@@ -65,7 +66,8 @@ inline GameRecord PlayGame(const PerfectPlay& play, int seed, const QString& kin
     MemoryRecords records;
     Game game(random, pacer);
     for (int p = 1; p <= SeatCount; ++p)
-        game.SetPlayer(p, {QStringLiteral("Spieler %1").arg(p), kinds[p - 1] == 'H'});
+        game.SetPlayer(p, {QStringLiteral("Spieler %1").arg(p), kinds[p - 1] == 'H',
+                           kinds[p - 1] == 'P' ? ComputerLevel::Meister : ComputerLevel::Normal});
     game.SetRecordSink(&records);
     ComputerPlayer computer;
     PerfectPlayer perfect(play);

@@ -188,7 +188,8 @@ private slots:
         QTRY_VERIFY(start.Text().startsWith("Anna: "));
         const QStringList lines = start.Text().split('\n');
         QVERIFY(lines.size() >= 3);
-        // A finished game: the points told apart, for the person and each computer seat.
+        // A finished game: the points told apart, for the person and each computer seat, which
+        // is named with its level.
         const QString expected =
             " = " + Unbroken(DecimalPoints(play->NewSeatValue()) + " erwartet") + " ";
         QVERIFY2(lines[0].startsWith(AnnasPoints() + expected), qPrintable(lines[0]));
@@ -232,8 +233,9 @@ private slots:
         }
         for (int seat = 2; seat <= SeatCount; ++seat) {
             const QString line = lines.value(lines.size() - 1 - SeatCount + seat);
-            QVERIFY2(line.startsWith(QStringLiteral("Spieler %1: ").arg(seat)) &&
-                         line.contains("\u00A0Punkte" + expected),
+            QVERIFY2(line.startsWith(QStringLiteral("Spieler %1 (Computer, Normal): ").arg(seat)) &&
+                         line.contains("\u00A0Punkte" + expected) &&
+                         line.endsWith("\u00A0Punkte je Entscheidung"),
                      qPrintable(start.Text()));
         }
     }
