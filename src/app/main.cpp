@@ -1,3 +1,4 @@
+#include "choicesfile.h"
 #include "dialogs.h"
 #include "endsignals.h"
 #include "fonts.h"
@@ -47,8 +48,12 @@ int Run(int argc, char* argv[], int& endedBy) {
     RecordFolder records(DefaultRecordFolder());
     game.SetRecordSink(&records);
 
+    // The levels and pace the players chose, beside the high-score table.
+    ChoicesFile choices(ChoicesPathBeside(DefaultHighscoreStorePath()));
+
     TfrmStart frmStart(game, highscores, dialogs);
     frmStart.SetRecordShelf(&records);
+    frmStart.SetChoicesStore(&choices);
     QObject::connect(&frmStart, &TfrmStart::endRequested, &app, [] { QCoreApplication::exit(0); });
     // However the program ends (a logout or shutdown, a signal, "Beenden"), the table's work
     // that runs or waits is done first, so every store is whole and every result stored;

@@ -187,7 +187,7 @@ void Game::Make(const TurnMove& move) {
         if (turnPlayer_ || HeldNow().Positions != move.Hold.Positions)
             ApplyHold(move.Hold);
         if (turnPlayer_)
-            pacer_.After(ComputerPauseMs, [this] { ComputerThrows(); });
+            ComputerStep([this] { ComputerThrows(); });
         else
             ThrowDice();
         return;
@@ -250,7 +250,23 @@ void Game::PlayComputerTurn(SeatPlayer& player) {
 void Game::ComputerThrows() {
     ThrowDice();
     view_->RepaintThrowsLeft();
-    pacer_.After(ComputerPauseMs, [this] { ComputerDecides(); });
+    ComputerStep([this] { ComputerDecides(); });
+}
+
+void Game::ComputerStep(std::function<void()> next) {
+    switch (pace_) {
+    case ComputerPace::Designed:
+        pacer_.After(ComputerPauseMs, std::move(next));
+        return;
+    case ComputerPace::Fast:
+        pacer_.After(FastComputerPauseMs, std::move(next));
+        return;
+    case ComputerPace::FinalWriteOnly:
+        // The whole turn runs in the event it began in, with no pause to watch a step in:
+        // what stays on the table is its final write, through the wait before the next seat.
+        next();
+        return;
+    }
 }
 
 void Game::ComputerDecides() {

@@ -32,6 +32,12 @@ public:
     void SetHighscores(HighscoreSink* highscores) { highscores_ = highscores; }
     // Where each game's record goes when it ends or is abandoned; null records nothing.
     void SetRecordSink(RecordSink* records) { records_ = records; }
+    // How fast computer turns go by, from the next step on: each step shown for
+    // ComputerPauseMs (the default) or FastComputerPauseMs, or the steps of a turn run on
+    // without a pause, so that only its final write stays on the table until the next seat
+    // begins. The pause after the winner message is the same at every pace.
+    void SetPace(ComputerPace pace) { pace_ = pace; }
+    ComputerPace Pace() const { return pace_; }
     // The record of the game being played (or of the last one), as far as it goes.
     const GameRecord& Record() const { return record_; }
 
@@ -139,11 +145,16 @@ public:
     static constexpr int WinnerPauseMs = 2000;
     // The pause after every throw and every hold decision of a computer turn.
     static constexpr int ComputerPauseMs = 500;
+    // The same at the fast pace.
+    static constexpr int FastComputerPauseMs = 150;
 
 private:
     // The steps of a computer turn: a throw, then after its pause the player's decision.
     void ComputerThrows();
     void ComputerDecides();
+    // Goes on with the computer turn's next step after the pause of the pace, or at once
+    // when the pace shows no steps.
+    void ComputerStep(std::function<void()> next);
     void EndGame();
     // Enters every person's points into the high-score table, through the table's runner,
     // and goes on with `then` once they are stored; a failure is reported first, with the
@@ -170,4 +181,5 @@ private:
     GameRecord record_;
     bool recording_ = false;           // from NewGame until the record is handed over
     SeatPlayer* turnPlayer_ = nullptr; // the computer seat's player during its turn
+    ComputerPace pace_ = ComputerPace::Designed;
 };

@@ -146,6 +146,18 @@ QString LevelSpokenName(ComputerLevel level) {
     return level == DefaultComputerLevel ? QString() : LevelMenuName(level);
 }
 
+QString PaceMenuName(ComputerPace pace) {
+    switch (pace) {
+    case ComputerPace::Designed:
+        break;
+    case ComputerPace::Fast:
+        return QStringLiteral("schnell");
+    case ComputerPace::FinalWriteOnly:
+        return QStringLiteral("nur Einträge");
+    }
+    return QStringLiteral("normal");
+}
+
 QString LevelId(ComputerLevel level) {
     return QString::fromLatin1(TextOf(level).Id);
 }

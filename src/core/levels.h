@@ -19,6 +19,8 @@ QString LevelMenuName(ComputerLevel level);
 // What a screen reader adds to a computer seat's name ("Computer, Meister"): the menu's
 // name, and empty for the default level, whose seat is plainly "Computer".
 QString LevelSpokenName(ComputerLevel level);
+// The pace as a menu lists it: "normal", "schnell", "nur Einträge".
+QString PaceMenuName(ComputerPace pace);
 // The level's id in files and on the command line, plain ASCII that never changes:
 // "einsteiger", "normal", "koenner", "meister".
 QString LevelId(ComputerLevel level);

@@ -6,13 +6,14 @@
 #include "adviser.h"
 #include "artwork.h"
 #include "bevelpanel.h"
-#include "computerplayer.h"
 #include "dialogs.h"
 #include "flatbutton.h"
 #include "fonts.h"
 #include "game.h"
 #include "keyboardmarks.h"
 #include "layout.h"
+#include "levels.h"
+#include "meisterplayer.h"
 #include "ruleswindow.h"
 #include "textlabel.h"
 #include "windowdrag.h"
@@ -140,6 +141,7 @@ TfrmGame::TfrmGame(Game& game, Dialogs& dialogs, QWidget* parent)
 
     FormCreate();
     adviceTip_ = new AdviceTip(game_, AdviceSource::Shared(), this);
+    SetAdviceSource(AdviceSource::Shared());
     // Outside a person's turn every control's input is dropped as it comes (the window's
     // own keys check the turn themselves).
     for (QWidget* control : findChildren<QWidget*>())
@@ -149,6 +151,12 @@ TfrmGame::TfrmGame(Game& game, Dialogs& dialogs, QWidget* parent)
 
 void TfrmGame::SetAdviceSource(AdviceSource& source) {
     adviceTip_->SetSource(source);
+    if (advice_)
+        disconnect(advice_, nullptr, this, nullptr);
+    advice_ = &source;
+    connect(advice_, &AdviceSource::ready, this, &TfrmGame::TableReady);
+    for (auto& player : seatPlayers_)
+        player.reset(); // a Meister seat plays by the table of this source
 }
 
 TfrmGame::~TfrmGame() {
@@ -301,6 +309,7 @@ void TfrmGame::ArmComputerTurn() {
 
 void TfrmGame::DisarmComputerTurn() {
     tmrComp.stop();
+    waitingForTable_ = false;
 }
 
 void TfrmGame::AnnounceWinner(const QString& text) {
@@ -346,8 +355,41 @@ void TfrmGame::sbtEndClick() {
 
 void TfrmGame::tmrCompTimer() {
     tmrComp.stop();
+    PlayComputerSeat();
+}
+
+void TfrmGame::PlayComputerSeat() {
+    const int seat = game_.CurrPlayer();
+    if (seat < 1 || seat > SeatCount || game_.Players()[seat].Human || game_.Round() > LastRound)
+        return;
+    SeatPlayer& player = SeatPlayerOf(seat);
+    // A Meister seat begins only with its table; the window takes no input meanwhile, as in
+    // the delay before any computer turn, and goes on when the table is ready.
+    if (auto* meister = dynamic_cast<MeisterPlayer*>(&player); meister && !meister->CanPlay()) {
+        waitingForTable_ = true;
+        return;
+    }
+    waitingForTable_ = false;
     // The turn goes on by the pacer's steps; the window stays alive in its pauses.
-    game_.PlayComputerTurn(computer_);
+    game_.PlayComputerTurn(player);
+}
+
+void TfrmGame::TableReady() {
+    if (std::exchange(waitingForTable_, false))
+        PlayComputerSeat();
+}
+
+SeatPlayer& TfrmGame::SeatPlayerOf(int seat) {
+    const ComputerLevel level = game_.Players()[seat].Level;
+    std::unique_ptr<SeatPlayer>& player = seatPlayers_[std::size_t(seat)];
+    if (!player || seatLevels_[std::size_t(seat)] != level) {
+        if (level == ComputerLevel::Meister)
+            player = std::make_unique<MeisterPlayer>(*advice_);
+        else
+            player = MakeLevelPlayer(level, nullptr);
+        seatLevels_[std::size_t(seat)] = level;
+    }
+    return *player;
 }
 
 bool TfrmGame::IsInput(const QEvent* event) {
@@ -424,7 +466,7 @@ bool TfrmGame::eventFilter(QObject* watched, QEvent* event) {
 
 bool TfrmGame::PersonsTurn() const {
     const int seat = game_.CurrPlayer();
-    return isVisible() && !gameOver_ && !tmrComp.isActive() && !game_.ComputerTurnRunning() &&
+    return isVisible() && !gameOver_ && !ComputerTurnPending() && !game_.ComputerTurnRunning() &&
            seat >= 1 && seat <= SeatCount && game_.Round() <= LastRound &&
            game_.Players()[seat].Human;
 }

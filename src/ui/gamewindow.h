@@ -1,7 +1,7 @@
 #pragma once
 
 #include "artwork.h"
-#include "computerplayer.h"
+#include "player.h"
 #include "seams.h"
 
 #include <QPixmap>
@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <array>
+#include <memory>
 
 class AdviceSource;
 class AdviceTip;
@@ -33,11 +34,13 @@ public:
 
     // The delay between handing the turn to a computer seat and its turn (100 ms).
     void SetComputerDelay(int milliseconds) { tmrComp.setInterval(milliseconds); }
-    bool ComputerTurnPending() const { return tmrComp.isActive(); }
+    // Whether a computer seat's turn is to come: its delay runs, or it waits for the table
+    // of perfect play it plays by.
+    bool ComputerTurnPending() const { return tmrComp.isActive() || waitingForTable_; }
     // The category of the current seat's cell that the keys have selected; 0 for none.
     int SelectedCategory() const { return selected_; }
-    // Where the best move shown on a right click comes from (the program's shared table
-    // unless a test puts its own).
+    // Where the best move shown on a right click comes from, and the table a Meister seat
+    // plays by (the program's shared table unless a test puts its own). Before the game.
     void SetAdviceSource(AdviceSource& source);
     // Takes the window off the screen for good once the start window has taken over.
     void CloseForHandBack();
@@ -77,6 +80,12 @@ private:
     void scoreCellClick(int player, int category);
     void sbtEndClick();
     void tmrCompTimer();
+    // Plays the current computer seat's turn, or, for a seat whose table is not ready,
+    // waits for it (TableReady).
+    void PlayComputerSeat();
+    void TableReady();
+    // The seat's player at its level: made at the seat's first turn and kept for the game.
+    SeatPlayer& SeatPlayerOf(int seat);
     // Whether a person plays now and may act: not during a computer's turn or the wait
     // before it, and not once the game is over. At all other times the window's input
     // acts on nothing.
@@ -112,7 +121,10 @@ private:
     Game& game_;
     Dialogs& dialogs_;
     QTimer tmrComp;
-    ComputerPlayer computer_; // decides every computer seat's turn
+    AdviceSource* advice_ = nullptr;
+    std::array<std::unique_ptr<SeatPlayer>, SeatCount + 1> seatPlayers_; // by seat
+    std::array<ComputerLevel, SeatCount + 1> seatLevels_{};              // what each plays at
+    bool waitingForTable_ = false; // a Meister seat's turn waits for its table
     AdviceTip* adviceTip_ = nullptr;
     bool gameOver_ = false; // from the winner message on
     int selected_ = 0;

@@ -3,6 +3,7 @@
 #include "accessibility.h"
 #include "bevelpanel.h"
 #include "game.h"
+#include "levels.h"
 #include "wording.h"
 
 #include <QLabel>
@@ -53,11 +54,14 @@ void TfrmGame::TellThrow(int seat, int throwsLeft) {
 void TfrmGame::TellTurn(int seat, const QString& name, int round) {
     for (int player = 1; player <= SeatCount; ++player)
         NameCells(player);
-    Accessibility::Announce(
-        pnlBack,
-        QStringLiteral("Runde %1: %2 ist am Zug%3")
-            .arg(round)
-            .arg(name, game_.Players()[seat].Human ? QString() : QStringLiteral(" (Computer)")));
+    const TPlayer& player = game_.Players()[seat];
+    const QString level = LevelSpokenName(player.Level);
+    QString kind;
+    if (!player.Human)
+        kind = level.isEmpty() ? QStringLiteral(" (Computer)")
+                               : QStringLiteral(" (Computer, %1)").arg(level);
+    Accessibility::Announce(pnlBack,
+                            QStringLiteral("Runde %1: %2 ist am Zug%3").arg(round).arg(name, kind));
 }
 
 void TfrmGame::TellToggle(int position) {

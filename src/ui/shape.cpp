@@ -1,5 +1,6 @@
 #include "shape.h"
 
+#include "fonts.h"
 #include "layout.h"
 
 #include <QPainter>
@@ -13,6 +14,13 @@ void Shape::SetFill(Fill fill) {
     update();
 }
 
+void Shape::SetMark(const QString& letter) {
+    if (letter == mark_)
+        return;
+    mark_ = letter;
+    update();
+}
+
 void Shape::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QRect inside = rect().adjusted(1, 1, -1, -1);
@@ -22,6 +30,10 @@ void Shape::paintEvent(QPaintEvent*) {
         painter.fillRect(inside, QBrush(Qt::white, Qt::DiagCrossPattern));
     }
     painter.setPen(Layout::Accent);
+    if (fill_ == Fill::Empty && !mark_.isEmpty()) {
+        painter.setFont(Fonts::GameFont(9, true, devicePixelRatioF()));
+        painter.drawText(inside, Qt::AlignCenter, mark_);
+    }
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }

@@ -15,6 +15,10 @@ public:
     Shape(Fill fill, QWidget* parent);
     void SetFill(Fill fill);
     Fill CurrentFill() const { return fill_; }
+    // A letter drawn in the accent colour inside an empty box (a computer seat that plays at
+    // a level of its own); empty for none. A hatched box shows no mark.
+    void SetMark(const QString& letter);
+    QString Mark() const { return mark_; }
 
 signals:
     void released();
@@ -26,4 +30,5 @@ protected:
 
 private:
     Fill fill_;
+    QString mark_;
 };

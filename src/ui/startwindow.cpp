@@ -13,6 +13,8 @@
 #include "highscores.h"
 #include "keyboardmarks.h"
 #include "layout.h"
+#include "levelmenu.h"
+#include "levels.h"
 #include "reviewpanel.h"
 #include "ruleswindow.h"
 #include "shape.h"
@@ -305,11 +307,8 @@ void TfrmStart::ShowNewGamePanel() {
         edtName[seat]->setEnabled(false);
     for (int seat = 2; seat <= SeatCount; ++seat)
         shpP[seat]->SetFill(Shape::Fill::Empty);
-    for (int seat = 1; seat <= SeatCount; ++seat) {
-        TPlayer player = game_.Players()[seat];
-        player.Human = seat == 1;
-        game_.SetPlayer(seat, player);
-    }
+    for (int seat = 1; seat <= SeatCount; ++seat)
+        game_.SetPlayer(seat, {game_.Players()[seat].Name, seat == 1, choices_.Levels[seat]});
     for (int seat = 2; seat <= SeatCount; ++seat)
         NameSeatBox(seat);
     pnlNewGame->show();
@@ -337,20 +336,112 @@ void TfrmStart::HideHighscorePanel() {
 void TfrmStart::shpMouseUp(int seat) {
     const bool human = shpP[seat]->CurrentFill() == Shape::Fill::Empty;
     shpP[seat]->SetFill(human ? Shape::Fill::CrossHatch : Shape::Fill::Empty);
-    TPlayer player = game_.Players()[seat];
-    player.Human = human;
-    game_.SetPlayer(seat, player);
+    game_.SetPlayer(seat, {game_.Players()[seat].Name, human, choices_.Levels[seat]});
     edtName[seat]->setEnabled(human);
     NameSeatBox(seat);
 }
 
 void TfrmStart::NameSeatBox(int seat) {
     const bool human = shpP[seat]->CurrentFill() == Shape::Fill::CrossHatch;
-    Accessibility::SetName(shpP[seat],
-                           QStringLiteral("Spieler %1: %2")
-                               .arg(seat)
-                               .arg(human ? QStringLiteral("Mensch") : QStringLiteral("Computer")));
+    const ComputerLevel level = choices_.Levels[seat];
+    const QString spoken = LevelSpokenName(level);
+    QString kind = QStringLiteral("Mensch");
+    if (!human)
+        kind =
+            spoken.isEmpty() ? QStringLiteral("Computer") : QStringLiteral("Computer, ") + spoken;
+    Accessibility::SetName(shpP[seat], QStringLiteral("Spieler %1: %2").arg(seat).arg(kind));
     Accessibility::SetChecked(shpP[seat], human);
+    // The default level leaves the box as plain as it always was.
+    shpP[seat]->SetMark(level == DefaultComputerLevel ? QString() : LevelMenuName(level).left(1));
+}
+
+void TfrmStart::SetChoicesStore(ChoicesStore* store) {
+    choicesStore_ = store;
+    if (!store)
+        return;
+    QString notice;
+    try {
+        choices_ = store->Load(notice);
+    } catch (const StorageError& error) {
+        choices_ = GameChoices();
+        notice = error.Message;
+    }
+    if (!notice.isEmpty())
+        Tell(notice);
+    game_.SetPace(choices_.Pace);
+    for (int seat = 2; seat <= SeatCount; ++seat)
+        NameSeatBox(seat);
+}
+
+void TfrmStart::ShowSeatMenu(int seat) {
+    if (seat < 2 || seat > SeatCount || !pnlNewGame->isVisible() || game_.Players()[seat].Human)
+        return;
+    if (!mnuSeat) {
+        mnuSeat = new LevelMenu(this);
+        connect(mnuSeat, &LevelMenu::levelChosen, this, &TfrmStart::ChooseLevel);
+        connect(mnuSeat, &LevelMenu::paceChosen, this, &TfrmStart::ChoosePace);
+    }
+    Shape* box = shpP[seat];
+    mnuSeat->Open(seat, choices_.Levels[seat], choices_.Pace,
+                  box->mapToGlobal(QPoint(0, box->height() + 1)));
+}
+
+void TfrmStart::ChooseLevel(int seat, ComputerLevel level) {
+    if (seat < 2 || seat > SeatCount || choices_.Levels[seat] == level)
+        return;
+    choices_.Levels[seat] = level;
+    const TPlayer& player = game_.Players()[seat];
+    game_.SetPlayer(seat, {player.Name, player.Human, level});
+    NameSeatBox(seat);
+    KeepChoices();
+}
+
+void TfrmStart::ChoosePace(ComputerPace pace) {
+    if (choices_.Pace == pace)
+        return;
+    choices_.Pace = pace;
+    game_.SetPace(pace);
+    KeepChoices();
+}
+
+void TfrmStart::KeepChoices() {
+    if (!choicesStore_)
+        return;
+    // A choice that cannot be kept still holds for this run.
+    try {
+        choicesStore_->Save(choices_);
+    } catch (const StorageError& error) {
+        Tell(error.Message);
+    }
+}
+
+bool TfrmStart::OnSeatMenuEvent(QObject* watched, QEvent* event) {
+    // While the menu is open, every click and key goes to it; the click that closes it is
+    // spent there, its release included.
+    const bool release = event->type() == QEvent::MouseButtonRelease;
+    int seat = 0;
+    for (int s = 2; s <= SeatCount; ++s)
+        if (watched == shpP[s])
+            seat = s;
+    if (seat == 0 || game_.Players()[seat].Human)
+        return false;
+    if (release && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+        ShowSeatMenu(seat);
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress && watched == focusWidget()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        if ((key->key() == Qt::Key_Menu && modifiers == Qt::NoModifier) ||
+            (key->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier)) {
+            if (!KeyboardMarks::Instance().IsRepeat(key)) {
+                KeyboardMarks::Instance().Show();
+                ShowSeatMenu(seat);
+            }
+            return true;
+        }
+    }
+    return false;
 }
 
 void TfrmStart::sbtOKMouseUp() {
@@ -360,11 +451,10 @@ void TfrmStart::sbtOKMouseUp() {
             return;
         }
     }
-    for (int seat = 1; seat <= SeatCount; ++seat) {
-        TPlayer player = game_.Players()[seat];
-        player.Name = edtName[seat]->text();
-        game_.SetPlayer(seat, player);
-    }
+    for (int seat = 1; seat <= SeatCount; ++seat)
+        game_.SetPlayer(
+            seat, {edtName[seat]->text(), game_.Players()[seat].Human, choices_.Levels[seat]});
+    game_.SetPace(choices_.Pace);
     session_.Start();
     HideNewGamePanel();
     hide();
@@ -597,6 +687,8 @@ bool TfrmStart::eventFilter(QObject* watched, QEvent* event) {
         ShowReview();
         return true;
     }
+    if (OnSeatMenuEvent(watched, event))
+        return true;
     // Each key once, as it reaches the focused control (or the window, with no focus).
     if (event->type() == QEvent::KeyPress && isVisible()) {
         QWidget* target = focusWidget() ? focusWidget() : this;

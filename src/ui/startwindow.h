@@ -1,5 +1,6 @@
 #pragma once
 
+#include "choices.h"
 #include "gamesession.h"
 #include "gamewindow.h"
 #include "highscores.h"
@@ -20,6 +21,7 @@ class Dialogs;
 class FlatButton;
 class Game;
 class HighscoreTable;
+class LevelMenu;
 class MarkFrame;
 class QKeyEvent;
 class QLabel;
@@ -53,6 +55,13 @@ public:
         adviceSource_ = &source;
         session_.SetAdviceSource(&source);
     }
+    // Where the players' choices of levels and pace are kept between runs; they are read from
+    // it at once. Null: they are kept for this run only.
+    void SetChoicesStore(ChoicesStore* store);
+    const GameChoices& Choices() const { return choices_; }
+    // The menu of a computer seat's box (2..4): its level and the pace. A person's box has
+    // none.
+    void ShowSeatMenu(int seat);
     // A right click on the picture: the review of the newest game, on a panel of its own.
     // Made on first use, so a player who never asks sees the window as it always was.
     void ShowReview();
@@ -81,8 +90,16 @@ private:
     void BuildHighscorePanel();
     // A seat-kind box released: seat 2, 3 or 4 turns from the computer to a person or back.
     void shpMouseUp(int seat);
-    // The seat box's name and state for a screen reader: "Spieler 2: Mensch" or "Computer".
+    // The seat box's name and state for a screen reader ("Spieler 2: Mensch", "Spieler 2:
+    // Computer", "Spieler 2: Computer, Meister") and its mark of a level that is not the default.
     void NameSeatBox(int seat);
+    // A choice from a seat's menu: kept for this and the next games, and in the store.
+    void ChooseLevel(int seat, ComputerLevel level);
+    void ChoosePace(ComputerPace pace);
+    void KeepChoices();
+    // Whether an event on the new-game panel opens the seat menu: a right click on a
+    // computer seat's box, or its keys on the focused box.
+    bool OnSeatMenuEvent(QObject* watched, QEvent* event);
     void sbtOKMouseUp();
     // The "Highscore löschen" button: empties the table and shows it again.
     void SpeedButton2MouseUp();
@@ -112,6 +129,9 @@ private:
     GameSession session_;
     QStringList untold_; // the store's messages that wait for the window to show
     RecordShelf* recordShelf_ = nullptr;
+    ChoicesStore* choicesStore_ = nullptr;
+    GameChoices choices_;
+    LevelMenu* mnuSeat = nullptr; // made on first use
     AdviceSource* adviceSource_ = nullptr;
     QWidget* imgBack = nullptr;
     ReviewPanel* pnlReview = nullptr;

@@ -1,3 +1,4 @@
+#include "computerplayer.h"
 #include "fakes.h"
 #include "game.h"
 #include "memoryrecords.h"
@@ -521,6 +522,86 @@ private slots:
         const QStringList order = view.Only({"error", "winner"});
         QCOMPARE(order.size(), 2);
         QVERIFY(order.at(0).startsWith("error ") && order.at(1).startsWith("winner "));
+    }
+    // The pace of computer turns: each step watched for 500 ms, for 150 ms, or none at all
+    // (the turn runs on to its write). The moves, the dice and what the window is told are
+    // the same at every pace; only the pauses differ, and the winner's pause never does.
+    void pace_data() {
+        QTest::addColumn<int>("pace");  // ComputerPace
+        QTest::addColumn<int>("pause"); // each step's pause; 0: no pause at all
+        QTest::newRow("designed") << int(ComputerPace::Designed) << 500;
+        QTest::newRow("fast") << int(ComputerPace::Fast) << 150;
+        QTest::newRow("final write only") << int(ComputerPace::FinalWriteOnly) << 0;
+    }
+    void pace() {
+        QFETCH(int, pace);
+        QFETCH(int, pause);
+        // Seat 2 throws 11356, keeps the 1s, throws 11226, keeps the 2s, throws 46226 and
+        // writes 12 into Six: three throws and two holds, five steps.
+        struct Turn {
+            ScriptedRandom random;
+            SilentPacer pacer;
+            RecordingView view;
+            Game game{random, pacer};
+            ComputerPlayer computer;
+            explicit Turn(ComputerPace pace) {
+                SeatPlayers(game, "HCCH");
+                game.SetView(&view);
+                game.SetPace(pace);
+                game.NewGame();
+                Edit(game)->CurrPlayer = 2;
+                view.Log.clear();
+                pacer.Log = &view.Log;
+                pacer.Hold = true; // a pause waits until the test ends it
+                random.Script({1, 1, 3, 5, 6, 5, 3, 6, 3, 5, 6});
+            }
+        };
+        Turn designed(ComputerPace::Designed);
+        designed.game.PlayComputerTurn(designed.computer);
+        designed.pacer.Finish();
+        Turn paced{ComputerPace(pace)};
+        QCOMPARE(paced.game.Pace(), ComputerPace(pace));
+        paced.game.PlayComputerTurn(paced.computer);
+        // Without pauses the turn is over as soon as it began; with them it waits on the first.
+        QCOMPARE(paced.game.ComputerTurnRunning(), pause != 0);
+        QCOMPARE(paced.pacer.Waiting(), pause != 0);
+        paced.pacer.Finish();
+
+        QCOMPARE(paced.pacer.Pauses, pause ? std::vector<int>(5, pause) : std::vector<int>());
+        QCOMPARE(paced.game.Sheets()[2].Category(Category::Six), 12);
+        QCOMPARE(paced.game.CurrPlayer(), 3);
+        QVERIFY(paced.view.ComputerArmed); // seat 3 follows after the hand-over's wait
+        QCOMPARE(paced.random.Overruns, 0);
+        QStringList shown = paced.view.Log, designedShown = designed.view.Log;
+        shown.removeIf([](const QString& line) { return line.startsWith("pause "); });
+        designedShown.removeIf([](const QString& line) { return line.startsWith("pause "); });
+        QCOMPARE(shown, designedShown);
+        QCOMPARE(designed.pacer.Pauses, std::vector<int>(5, Game::ComputerPauseMs));
+    }
+
+    void winnerPauseIsTheSameAtEveryPace_data() { pace_data(); }
+    void winnerPauseIsTheSameAtEveryPace() {
+        QFETCH(int, pace);
+        QFETCH(int, pause);
+        Game game(random, pacer);
+        SeatUp(game, "HHHC");
+        game.SetPace(ComputerPace(pace));
+        game.NewGame();
+        for (int p = 1; p <= SeatCount; ++p)
+            LeaveOpen(Edit(game)->Sheets[p], {});
+        LeaveOpen(Edit(game)->Sheets[4], {Category::SmallStreet});
+        Edit(game)->CurrPlayer = 4;
+        Edit(game)->Round = 13;
+        random.Script({1, 2, 3, 4, 6}); // a small street, written at once
+        ComputerPlayer computer;
+        game.PlayComputerTurn(computer);
+        QCOMPARE(game.Round(), RoundGameOver);
+        QCOMPARE(game.Sheets()[4].Category(Category::SmallStreet), 30);
+        std::vector<int> expected{Game::WinnerPauseMs};
+        if (pause)
+            expected.insert(expected.begin(), pause);
+        QCOMPARE(pacer.Pauses, expected);
+        QCOMPARE(view.Log.last(2), QStringList({"repaint window", "return to start"}));
     }
 };
 

@@ -258,16 +258,26 @@ private slots:
         QTest::newRow("right") << Qt::RightButton;
         QTest::newRow("middle") << Qt::MiddleButton;
     }
+    // Any button toggles a person's box; on a computer seat's box the right button opens the
+    // seat's menu instead, and the box stays as it was.
     void seatBoxesToggleWithAnyButton() {
         QFETCH(Qt::MouseButton, button);
+        const bool menu = button == Qt::RightButton;
         App app;
         app.Release("sbtNew");
-        app.Release("shpP2", button);
+        app.Release("shpP2", menu ? Qt::LeftButton : button);
         QVERIFY(app.game.Players()[2].Human);
         QVERIFY(app.Find("edtName2")->isEnabled());
         app.Release("shpP2", button);
         QVERIFY(!app.game.Players()[2].Human);
         QVERIFY(!app.Find("edtName2")->isEnabled());
+        app.Release("shpP2", button);
+        QCOMPARE(app.game.Players()[2].Human, !menu);
+        QCOMPARE(app.Find("edtName2")->isEnabled(), !menu);
+        auto* seatMenu = app.start->findChild<QWidget*>("mnuSeat");
+        QCOMPARE(seatMenu && seatMenu->isVisible(), menu);
+        if (seatMenu)
+            seatMenu->close();
         app.Release("shpP1", button); // seat 1 is always a person
         QVERIFY(app.game.Players()[1].Human);
     }
