@@ -32,19 +32,12 @@ fail() {
     exit 1
 }
 
-# What the screen shows: its picture in $work/NAME.png and the box of everything that is
-# not the background ("WxH+X+Y"); on weston, but for its pointer in the top-left corner.
-look() {
-    import -window root -crop 1024x768+0+0 +repage "$work/$1.png"
-    convert "$work/$1.png" -fill "$background" -draw 'rectangle 0,0 31,31' \
-        -bordercolor "$background" -border 1 -trim -format '%wx%h%O' info: |
-        sed 's/+\(-\?[0-9]*\)+\(-\?[0-9]*\)$/ \1 \2/' | awk '{ print $1 "+" $2 - 1 "+" $3 - 1 }'
-}
-# Waits (400 looks) until the screen holds still with windows of SIZE standing alone on it;
-# sets AT_X and AT_Y to their top-left.
-# On X the server says where the window is (some of its edge is as dark as the root).
+source "$(dirname "$0")/screenlook.sh"
+# Waits until the screen holds still with windows of SIZE standing alone on it; sets AT_X
+# and AT_Y to their top-left. On X the server says where the window is (some of its edge
+# is as dark as the root).
 shows() {
-    local box last= id
+    local id
     if [ "$platform" = x11 ]; then
         id=$(x_window Quobble "$1") || fail "no window of $1"
         read -r AT_X AT_Y < <(x_position "$id")
@@ -52,28 +45,7 @@ shows() {
         look "$2" >/dev/null
         return 0
     fi
-    for _ in $(seq 400); do
-        box=$(look "$2")
-        if [ "${box%%+*}" = "$1" ] && [ "$box" = "$last" ]; then
-            IFS=+ read -r _ AT_X AT_Y <<<"$box"
-            return 0
-        fi
-        last=$box
-        sleep 0.05
-    done
-    fail "the screen did not come to show $1 alone (last: $box)"
-}
-# Waits until the screen shows something other than the picture BEFORE, and holds it.
-changed() {
-    local last= now
-    for _ in $(seq 400); do
-        import -window root -crop 1024x768+0+0 +repage "$work/$2.png"
-        now=$(md5sum <"$work/$2.png")
-        [ "$now" != "$(md5sum <"$work/$1.png")" ] && [ "$now" = "$last" ] && return 0
-        last=$now
-        sleep 0.05
-    done
-    fail "the screen did not answer ($2)"
+    alone "$@"
 }
 # On X without a window manager the keys go to the window that has the focus: the newest
 # visible one of the game's. On weston they go to weston's window, and weston passes them on.

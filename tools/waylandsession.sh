@@ -63,42 +63,8 @@ done
 [ -n "$output" ] || fail "weston's window did not show"
 xdotool windowfocus --sync "$output" 2>/dev/null || true
 
-# What weston's screen shows: its picture in $work/NAME.png and the box of everything that
-# is not the background ("WxH+X+Y"), but for weston's pointer, which stays in the top-left
-# corner (the X pointer never enters weston's window).
-look() {
-    import -window root -crop 1024x768+0+0 +repage "$work/$1.png"
-    convert "$work/$1.png" -fill '#204060' -draw 'rectangle 0,0 31,31' \
-        -bordercolor '#204060' -border 1 -trim -format '%wx%h%O' info: |
-        sed 's/+\(-\?[0-9]*\)+\(-\?[0-9]*\)$/ \1 \2/' | awk '{ print $1 "+" $2 - 1 "+" $3 - 1 }'
-}
-# Waits (LOOKS looks, 400 by default) until the screen holds still with windows of SIZE
-# standing alone on it; sets AT_X and AT_Y to their top-left.
-shows() {
-    local box last=
-    for _ in $(seq "${3:-400}"); do
-        box=$(look "$2")
-        if [ "${box%%+*}" = "$1" ] && [ "$box" = "$last" ]; then
-            IFS=+ read -r _ AT_X AT_Y <<<"$box"
-            return 0
-        fi
-        last=$box
-        sleep 0.05
-    done
-    fail "the screen did not come to show $1 alone (last: $box)"
-}
-# Waits until the screen shows something other than the picture BEFORE, and holds it.
-changed() {
-    local last= now
-    for _ in $(seq 400); do
-        import -window root -crop 1024x768+0+0 +repage "$work/$2.png"
-        now=$(md5sum <"$work/$2.png")
-        [ "$now" != "$(md5sum <"$work/$1.png")" ] && [ "$now" = "$last" ] && return 0
-        last=$now
-        sleep 0.05
-    done
-    fail "the screen did not answer ($2)"
-}
+source "$(dirname "$0")/screenlook.sh"
+shows() { alone "$@"; }
 keys() { xdotool key --delay 80 "$@"; }
 
 env -u DISPLAY XDG_RUNTIME_DIR="$work/runtime" WAYLAND_DISPLAY=quobble XDG_CONFIG_HOME="$work/config" \
