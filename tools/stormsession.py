@@ -114,17 +114,19 @@ class Reader:
         self.context = GLib.MainContext.default()
         self.news = []  # (time heard, text)
         self.app = None
-        pyatspi.Registry.registerEventListener(
-            self.on_event, "object:property-change:accessible-description")
+        # The game tells its news as notifications that show, named by the news of one pass
+        # of its event loop; news later in the pass joins the name.
+        for kind in ("object:state-changed:showing", "object:property-change:accessible-name"):
+            pyatspi.Registry.registerEventListener(self.on_event, kind)
 
     def on_event(self, event):
-        text = event.any_data if isinstance(event.any_data, str) else ""
-        if not text:
-            try:
-                text = event.source.description
-            except Exception:
-                text = ""
-        if text:
+        try:
+            source = event.source
+            role = source.getRoleName() if source else ""
+            text = source.name if source else ""
+        except Exception:
+            role, text = "", ""
+        if role == "notification" and text:
             self.news.append((time.time(), text))
 
     def pump(self):
@@ -454,8 +456,8 @@ class Session:
             while time.time() < end and not found:
                 self.pump(0.02)
                 found = next((t for t, text in self.reader.news[mark:]
-                              if text.startswith("Runde %d: Spieler 1 ist am Zug" %
-                                                 (round_number + 1))), None)
+                              if "Runde %d: Spieler 1 ist am Zug" % (round_number + 1)
+                              in text), None)
             back = found
         else:
             picture = self.wait_until(lambda p: p.part(NAME) == self.name_one, 30)
