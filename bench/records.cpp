@@ -6,6 +6,7 @@
 //   quobble-recordbench [FILES] [ROUNDS] [FOLDER]   (default 5000 files, 5 rounds, under
 //                                                  the system's temporary folder)
 #include "recordfolder.h"
+#include "samplerecord.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -20,22 +21,7 @@
 namespace {
 
 GameRecord Game(const QDateTime& started) {
-    GameRecord record;
-    record.Started = started;
-    record.Ended = started.addSecs(900);
-    record.Finished = true;
-    for (int p = 1; p <= SeatCount; ++p)
-        record.Players[p] = {QStringLiteral("Spieler %1").arg(p), p == 1};
-    RecordedDecision decision;
-    decision.Seat = 1;
-    for (int c = 1; c <= CategoryCount; ++c)
-        decision.Situation.Cells[std::size_t(c)] = -1;
-    decision.Situation.Dice = {0, 3, 3, 5, 2, 6};
-    decision.Situation.ThrowsLeft = 2;
-    decision.Situation.Round = 1;
-    decision.Move = TurnMove::Writing(Category::Three);
-    record.Decisions.assign(150, decision);
-    return record;
+    return SampleRecord(started, 150, 900);
 }
 
 // FILES records, a minute apart, ending a day ago.

@@ -17,6 +17,7 @@
 // appeared). The kill landed inside a write when something of it is left behind. A game
 // is lost when the last record the child reported kept is not in the folder.
 #include "recordfolder.h"
+#include "samplerecord.h"
 #include "storageerror.h"
 
 #include <QDeadlineTimer>
@@ -40,25 +41,10 @@ void Say(const QString& line) {
 
 // A game of 150 decisions, about the length of a whole game's record.
 GameRecord LongGame(const QDateTime& started) {
-    GameRecord record;
-    record.Started = started;
-    record.Ended = started.addSecs(900);
-    record.Finished = true;
-    for (int p = 1; p <= SeatCount; ++p)
-        record.Players[p] = {QStringLiteral("Spieler %1").arg(p), p == 1};
-    RecordedDecision decision;
-    decision.Seat = 1;
-    for (int c = 1; c <= CategoryCount; ++c)
-        decision.Situation.Cells[std::size_t(c)] = -1;
-    decision.Situation.Dice = {0, 3, 3, 5, 2, 6};
-    decision.Situation.ThrowsLeft = 2;
-    decision.Situation.Round = 1;
     HoldDecision hold;
     hold.Hold(1);
     hold.Hold(2);
-    decision.Move = TurnMove::Holding(hold);
-    record.Decisions.assign(150, decision);
-    return record;
+    return SampleRecord(started, 150, 900, TurnMove::Holding(hold));
 }
 
 // What a folder holds, by the names the game gives its records and their writes.

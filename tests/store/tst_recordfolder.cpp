@@ -1,5 +1,6 @@
 #include "faultrig.h"
 #include "recordfolder.h"
+#include "samplerecord.h"
 #include "storageerror.h"
 
 #include <QDir>
@@ -24,23 +25,7 @@ class tst_RecordFolder : public QObject {
     Q_OBJECT
 
 private:
-    static GameRecord Sample(const QDateTime& started) {
-        GameRecord record;
-        record.Started = started;
-        record.Ended = started.addSecs(600);
-        record.Finished = true;
-        for (int p = 1; p <= SeatCount; ++p)
-            record.Players[p] = {QStringLiteral("Spieler %1").arg(p), p == 1};
-        RecordedDecision decision;
-        decision.Seat = 1;
-        for (int c = 1; c <= CategoryCount; ++c)
-            decision.Situation.Cells[std::size_t(c)] = -1;
-        decision.Situation.Dice = {0, 3, 3, 5, 2, 6};
-        decision.Situation.ThrowsLeft = 2;
-        decision.Move = TurnMove::Writing(Category::Three);
-        record.Decisions.push_back(decision);
-        return record;
-    }
+    static GameRecord Sample(const QDateTime& started) { return SampleRecord(started); }
     static QDateTime At(int minute, int second = 0) {
         return QDateTime(QDate(2026, 12, 16), QTime(13, minute, second), Qt::OffsetFromUTC, 3600);
     }
