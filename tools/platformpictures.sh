@@ -102,6 +102,9 @@ INI
         done
         [ -n "$output" ] || fail "weston's window did not show"
         xdotool windowfocus --sync "$output" 2>/dev/null || true
+        # The X pointer into weston's top-left corner, where its own pointer is left out of
+        # each look (the X server starts with its pointer in the middle of the screen).
+        xdotool mousemove --sync 0 0 2>/dev/null || true
         launch=(env -u DISPLAY XDG_RUNTIME_DIR="$work/runtime" WAYLAND_DISPLAY=quobble)
     fi
 

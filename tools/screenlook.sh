@@ -6,8 +6,8 @@
 background=${background:-'#204060'}
 
 # The screen's picture in $work/NAME.png and the box of everything that is not the
-# background ("WxH+X+Y"), but for weston's pointer, which stays in the top-left corner (the
-# X pointer never enters weston's window).
+# background ("WxH+X+Y"), but for weston's pointer, which the sessions keep in the top-left
+# corner.
 look() {
     import -window root -crop 1024x768+0+0 +repage "$work/$1.png"
     convert "$work/$1.png" -fill "$background" -draw 'rectangle 0,0 31,31' \
@@ -30,11 +30,11 @@ alone() {
     done
     fail "the screen did not come to show $1 alone (last: $box)"
 }
-# Waits until the screen shows something other than the picture BEFORE, and holds it; the
-# picture in $work/NAME.png. Usage: changed BEFORE NAME
+# Waits (LOOKS looks, 400 by default) until the screen shows something other than the
+# picture BEFORE, and holds it; the picture in $work/NAME.png. Usage: changed BEFORE NAME [LOOKS]
 changed() {
     local last= now
-    for _ in $(seq 400); do
+    for _ in $(seq "${3:-400}"); do
         import -window root -crop 1024x768+0+0 +repage "$work/$2.png"
         now=$(md5sum <"$work/$2.png")
         [ "$now" != "$(md5sum <"$work/$1.png")" ] && [ "$now" = "$last" ] && return 0

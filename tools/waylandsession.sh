@@ -62,6 +62,9 @@ for _ in $(seq 200); do
 done
 [ -n "$output" ] || fail "weston's window did not show"
 xdotool windowfocus --sync "$output" 2>/dev/null || true
+# The X pointer into weston's top-left corner, where its own pointer is left out of each
+# look (the X server starts with its pointer in the middle of the screen).
+xdotool mousemove --sync 0 0 2>/dev/null || true
 
 source "$(dirname "$0")/screenlook.sh"
 shows() { alone "$@"; }
@@ -108,15 +111,13 @@ fi
 keys Escape # "Spiel beenden?"
 changed tip question
 # Yes. weston hands the keyboard to a new box a moment after it shows it: on a busy machine
-# a key can come before, and go to the window under the box, so Return is pressed again
-# while the question stands.
-for attempt in 1 2 3; do
+# a key can come before, and go to the window under the box. Only while the question stands
+# unchanged is Return pressed again.
+keys Return
+if ! (changed question answered 60 >/dev/null); then
+    echo "the question was still there: Return again"
     keys Return
-    if [ "$attempt" -lt 3 ]; then
-        (shows 300x400 back 60 >/dev/null) && break
-        echo "the question was still there: Return again"
-    fi
-done
+fi
 shows 300x400 back
 echo "the start window is back at $AT_X,$AT_Y"
 keys Down Down Return # "Beenden"
