@@ -121,16 +121,6 @@ std::vector<std::pair<QString, QString>> StoredValues(const GameChoices& choices
     return values;
 }
 
-// Whether this user may change the file: one that was made read-only stays as it is.
-bool Writable(const QByteArray& path) {
-    struct stat info {};
-    if (::stat(path.constData(), &info) != 0)
-        return true; // a new file
-    if (info.st_uid == ::geteuid())
-        return (info.st_mode & S_IWUSR) != 0;
-    return ::access(path.constData(), W_OK) == 0;
-}
-
 QString Unusable(const QByteArray& path, const QString& reason) {
     return QStringLiteral("Die gewählten Einstellungen konnten nicht aus %1 gelesen werden: %2. "
                           "Es gelten die Grundeinstellungen.")
@@ -259,7 +249,7 @@ void ChoicesFile::Save(const GameChoices& choices) {
         FailSave(SystemReason(old.error));
     case FileReading::Outcome::TooLarge:
     case FileReading::Outcome::Read:
-        if (!Writable(filePath))
+        if (!MayChange(filePath))
             FailSave(QStringLiteral("die Datei ist schreibgeschützt"));
         break;
     }

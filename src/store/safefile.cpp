@@ -87,6 +87,15 @@ QString KindOfFile(mode_t type) {
     }
 }
 
+bool MayChange(const QByteArray& path) {
+    struct stat info {};
+    if (::stat(path.constData(), &info) != 0)
+        return true; // a new file
+    if (info.st_uid == ::geteuid())
+        return (info.st_mode & S_IWUSR) != 0;
+    return ::access(path.constData(), W_OK) == 0;
+}
+
 QString ShownPath(const QByteArray& path) {
     return QFile::decodeName(path);
 }

@@ -66,6 +66,10 @@ QString ReplaceFileWhole(const QByteArray& path, const QByteArray& content, mode
 // as the environment holds them.
 QByteArray XdgBaseFolder(const char* variable, const char* inHome);
 
+// Whether this user may change the file at the path: a file that was made read-only stays
+// as it is, also for its owner. True where no file stands yet.
+bool MayChange(const QByteArray& path);
+
 // A path for the players' eyes; bytes that are not text show as U+FFFD.
 QString ShownPath(const QByteArray& path);
 // The folder that holds path ("." for a bare name) and the last part of path.

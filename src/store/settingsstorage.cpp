@@ -34,16 +34,6 @@ QRegularExpression TemporaryName(const QByteArray& fileName) {
                                        QRegularExpression::escape(QLatin1String(TemporarySuffix))));
 }
 
-// Whether this user may change the file: a table that was made read-only stays as it is.
-bool Writable(const QByteArray& path) {
-    struct stat info {};
-    if (::stat(path.constData(), &info) != 0)
-        return true; // a new file
-    if (info.st_uid == ::geteuid())
-        return (info.st_mode & S_IWUSR) != 0;
-    return ::access(path.constData(), W_OK) == 0;
-}
-
 // Whether a repair of the table can lose nothing of this file: it has no section of the
 // table and nothing that looks like one of its values, and every line of it stays in the
 // rewritten file. So it is a new or cleared table, perhaps beside sections of others.
@@ -248,7 +238,7 @@ void SettingsStorage::Replace(const Values* values) {
     MakeFolder();
     const QByteArray tablePath = TablePath();
     const FileReading old = ReadTableFile(tablePath);
-    if (!Writable(tablePath))
+    if (!MayChange(tablePath))
         FailWrite(QStringLiteral("die Datei ist schreibgeschützt"));
     const mode_t mode = old.outcome == FileReading::Outcome::Missing ? NewFileMode() : old.mode;
 
