@@ -3,6 +3,9 @@
 #include "perfectplay.h"
 #include "record.h"
 
+#include <QByteArray>
+#include <QList>
+
 #include <array>
 #include <functional>
 #include <optional>
@@ -69,6 +72,12 @@ public:
     // Why the record of the game that ended last could not be kept (German); empty when it
     // was kept or no game has ended. May be called on any thread.
     virtual QString LostRecord() = 0;
+    // The kept records, newest first, each named by the key Record reads it by. May be
+    // called on any thread.
+    virtual QList<QByteArray> Records() = 0;
+    // The text of the record kept under `key`; empty with a reason (German) when it cannot be
+    // read. May be called on any thread.
+    virtual QString Record(const QByteArray& key, QString& reason) = 0;
 };
 
 // The review of a game as the players read it, in German: an abandoned game named as

@@ -42,6 +42,17 @@ QDateTime RecordFolder::Now() {
     return QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
 }
 
+QList<QByteArray> RecordFolder::Records() {
+    TidyLeftovers(folder_);
+    return RecordFilesIn(folder_);
+}
+
+QString RecordFolder::Record(const QByteArray& key, QString& reason) {
+    const RecordFile file = ReadRecordFile(key);
+    reason = file.Reason;
+    return file.Text;
+}
+
 QList<QByteArray> RecordFolder::RecordFiles() const {
     return RecordFilesIn(folder_);
 }

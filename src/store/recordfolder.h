@@ -47,6 +47,9 @@ public:
     // else the newest by its start. What killed writes left is tidied first.
     QString NewestRecord(QString& reason) override;
     QString LostRecord() override;
+    // The record files, newest first, named by their paths.
+    QList<QByteArray> Records() override;
+    QString Record(const QByteArray& key, QString& reason) override;
 
     const QByteArray& Folder() const { return folder_; }
     // The paths of the record files in the folder, newest first (RecordFilesIn).

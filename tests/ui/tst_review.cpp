@@ -44,6 +44,11 @@ class tst_Review : public QObject {
             return Text;
         }
         QString LostRecord() override { return Lost; }
+        QList<QByteArray> Records() override { return {}; }
+        QString Record(const QByteArray&, QString& reason) override {
+            reason = Reason;
+            return Text;
+        }
     };
 
     // The real table of perfect play, handed out only once the test lets it.
