@@ -260,6 +260,82 @@ private slots:
         QCOMPARE(got.Skipped, 4);
     }
 
+    // A folder of thousands of records, damaged and foreign files among them: each one is
+    // read or skipped and counted.
+    void thousandsOfRecords() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        RecordFolder records(dir.path());
+        // Five games, each kept many times at other starts.
+        const QStringList kinds{"HCHC", "CHHC", "HHHH", "CCCH", "HCCC"};
+        const QStringList names{"Anna", "anna", "Anna ", QString::fromUtf8("🎲 Zoë Ω 山田 محمد ✨")};
+        std::vector<GameRecord> games;
+        std::vector<RecordGames> valued;
+        for (int k = 0; k < kinds.size(); ++k) {
+            std::array<TScoreSheet, SeatCount + 1> sheets{};
+            GameRecord record = PlayGame(*play, 50 + k, kinds[k], k == 3 ? 30 : 0, sheets);
+            int named = k;
+            for (int p = 1; p <= SeatCount; ++p)
+                if (record.Players[p].Human)
+                    record.Players[p].Name = names[named++ % names.size()];
+            games.push_back(record);
+            valued.push_back(GamesOfRecord(
+                [this](const SeatSituation& situation) { return play->Moves(situation); },
+                RecordText(record)));
+            QVERIFY(valued.back().Read);
+        }
+        const int count = 3000;
+        const QStringList damage{"junk", "cut", "version", "nul", "large"};
+        History expected;
+        int damaged = 0;
+        for (int i = 0; i < count; ++i) {
+            GameRecord record = games[std::size_t(i % games.size())];
+            record.Started = At(0).addSecs(60 * i);
+            record.Ended = record.Started.addSecs(30);
+            const QString name = record.Started.toString("yyyy-MM-ddTHH-mm-ss") + "Z.txt";
+            QString text = RecordText(record);
+            if (i % 97 == 13) {
+                const QString how = damage[damaged++ % damage.size()];
+                QByteArray bytes;
+                if (how == "junk")
+                    for (int b = 0; b < 3000; ++b)
+                        bytes += char((b * 37 + i) % 256);
+                else if (how == "cut")
+                    bytes = text.left(text.indexOf('\n', text.size() / 2) + 9).toUtf8();
+                else if (how == "version")
+                    bytes = text.replace("record 2", "record 9").toUtf8();
+                else if (how == "nul")
+                    bytes = text.replace("\nseat 2 ", QStringLiteral("\nseat 2\0 ")).toUtf8();
+                else
+                    bytes = QByteArray(3 << 20, 'x') + text.toUtf8();
+                Write(dir.path() + '/' + name, bytes);
+                expected.Add(RecordGames());
+                continue;
+            }
+            Write(dir.path() + '/' + name, text.toUtf8());
+            RecordGames added = valued[std::size_t(i % games.size())];
+            added.Started = record.Started;
+            for (RecordGames::Seat& seat : added.Persons)
+                seat.Game.Started = record.Started;
+            expected.Add(added);
+        }
+        QVERIFY(damaged > 20);
+        QCOMPARE(int(records.Records().size()), count);
+
+        Table table(play);
+        const std::unique_ptr<AdviceSource> source = Source(table);
+        HistoryLoader loader(&records, *source);
+        QSignalSpy progress(&loader, &HistoryLoader::progress);
+        QSignalSpy finished(&loader, &HistoryLoader::finished);
+        loader.Start();
+        QVERIFY(finished.wait(300000));
+        const History got = Result(finished);
+        QCOMPARE(got.Skipped, damaged);
+        QCOMPARE(got.Records, count - damaged);
+        CompareHistories(got, expected);
+        CheckProgress(progress, count);
+    }
+
     // A shelf without a record gives an empty history.
     void emptyShelf() {
         QTemporaryDir dir;
