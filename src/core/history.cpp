@@ -100,12 +100,13 @@ RecordGames GamesOfRecord(const MoveTable& moves, const QString& text) {
     games.Read = true;
     games.Started = record.Started;
     games.Finished = record.Finished;
-    // Only a game with a person in it needs the table.
+    // Only a finished game with a person in it needs the table: an abandoned one counts
+    // its persons alone.
     const bool anyPerson = std::any_of(record.Players.begin() + 1, record.Players.end(),
                                        [](const TPlayer& player) { return player.Human; });
     if (!anyPerson)
         return games;
-    const RecordReview review = ReviewRecord(moves, record);
+    const RecordReview review = record.Finished ? ReviewRecord(moves, record) : RecordReview();
     for (int p = 1; p <= SeatCount; ++p) {
         const TPlayer& player = record.Players[p];
         if (!player.Human)

@@ -213,7 +213,13 @@ private slots:
                                            [](const RecordedDecision& d) { return d.Seat == 3; }),
                             decisions.end());
         QCOMPARE(record.Finished, !abandoned);
-        const RecordGames games = Valued(record);
+        int asked = 0;
+        const MoveTable moves = [this, &asked](const SeatSituation& situation) {
+            ++asked;
+            return play->Moves(situation);
+        };
+        const RecordGames games = GamesOfRecord(moves, RecordText(record));
+        QCOMPARE(asked == 0, abandoned); // an abandoned game is not valued
         QVERIFY2(games.Read, qPrintable(games.Why));
         QCOMPARE(games.Finished, !abandoned);
         QCOMPARE(games.Persons.size(), std::size_t(2));
