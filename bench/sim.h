@@ -68,6 +68,10 @@ int RunLevelGames(std::int64_t games, std::uint64_t seed,
 // folder, else 0.
 int RunStats(const QByteArray& folder, std::ostream& out, std::ostream& err);
 
+// A figure as `review` and `stats` print it: six decimals, and a value that rounds to zero
+// without a sign.
+std::string SixDecimals(double value);
+
 // A name as a line of `stats` holds it: a backslash doubled, and each control character and
 // each separator of lines or paragraphs written as \u and four hexadecimal digits.
 std::string EscapedName(const QString& name);

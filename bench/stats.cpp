@@ -8,20 +8,12 @@
 
 #include <QString>
 
-#include <cstdio>
 #include <ostream>
 #include <string>
 
 #include <sys/stat.h>
 
 namespace {
-
-// Six decimals; a value that rounds to zero is written without a sign.
-std::string Fixed(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.6f", value);
-    return std::string(text) == "-0.000000" ? std::string("0.000000") : std::string(text);
-}
 
 // The characters a line of names cannot hold as they are: control characters, and the
 // separators of lines and paragraphs.
@@ -74,16 +66,16 @@ int RunStats(const QByteArray& folder, std::ostream& out, std::ostream& err) {
         for (const PersonGame& game : person.Games)
             out << "game " << game.Started.toUTC().toString(Qt::ISODate).toStdString() << " seat "
                 << game.Seat << " points " << game.Points << " decisions " << game.Decisions
-                << " loss " << Fixed(game.Loss) << " luck " << Fixed(game.Luck) << " start "
-                << Fixed(game.Start) << " name " << name << '\n';
+                << " loss " << SixDecimals(game.Loss) << " luck " << SixDecimals(game.Luck)
+                << " start " << SixDecimals(game.Start) << " name " << name << '\n';
     }
     for (const PersonHistory& person : history.Persons)
         out << "person games " << person.Count() << " abandoned " << person.Abandoned
-            << " unfinished " << person.Unfinished << " mean " << Fixed(person.MeanPoints())
-            << " error " << Fixed(person.PointsError()) << " best " << person.Best()
-            << " lossperdecision " << Fixed(person.MeanLossPerDecision()) << " error "
-            << Fixed(person.LossPerDecisionError()) << " luck " << Fixed(person.MeanLuck())
-            << " name " << EscapedName(person.Name) << '\n';
+            << " unfinished " << person.Unfinished << " mean " << SixDecimals(person.MeanPoints())
+            << " error " << SixDecimals(person.PointsError()) << " best " << person.Best()
+            << " lossperdecision " << SixDecimals(person.MeanLossPerDecision()) << " error "
+            << SixDecimals(person.LossPerDecisionError()) << " luck "
+            << SixDecimals(person.MeanLuck()) << " name " << EscapedName(person.Name) << '\n';
     out << "records " << history.Records << " skipped " << history.Skipped << '\n';
     return 0;
 }

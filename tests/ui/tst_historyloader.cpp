@@ -463,7 +463,7 @@ private slots:
     }
 
     // A record kept while the load runs is not in it (the list was taken before); a record
-    // removed while it runs is skipped or read, never a crash; the next load has the new one.
+    // removed while it runs is skipped or read, never a crash; the next load has the one kept.
     void recordsChangedWhileLoading() {
         Folder folder;
         Fill(folder, 6);
