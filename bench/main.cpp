@@ -16,7 +16,8 @@ static const char Usage[] = "usage: quobble-sim games N [--seed S] [--perfect SE
                             "       quobble-sim best < situations\n"
                             "       quobble-sim value [--standard] [--threads T]\n"
                             "       quobble-sim value --level L [--threads T]\n"
-                            "       quobble-sim review FILE|-\n";
+                            "       quobble-sim review FILE|-\n"
+                            "       quobble-sim stats DIR\n";
 
 // A whole decimal number without sign or trailing text; false otherwise.
 static bool ParseCount(const char* text, std::uint64_t& value) {
@@ -110,6 +111,8 @@ int main(int argc, char* argv[]) {
         }
         return RunReview(file, std::cout, std::cerr);
     }
+    if (argc == 3 && std::strcmp(argv[1], "stats") == 0)
+        return RunStats(QByteArray(argv[2]), std::cout, std::cerr);
     if (argc == 2 && std::strcmp(argv[1], "best") == 0)
         return RunBest(std::cin, std::cout, std::cerr);
 

@@ -20,16 +20,11 @@
 #include <ostream>
 #include <string>
 
-namespace {
-
-// Six decimals; a value that rounds to zero is written without a sign.
-std::string Fixed(double value) {
+std::string SixDecimals(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.6f", value);
     return std::string(text) == "-0.000000" ? std::string("0.000000") : std::string(text);
 }
-
-} // namespace
 
 int RunReview(std::istream& in, std::ostream& out, std::ostream& err) {
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -44,19 +39,20 @@ int RunReview(std::istream& in, std::ostream& out, std::ostream& err) {
     const RecordReview review = ReviewRecord(moves, reading.Record);
     for (const ReviewedDecision& decision : review.Decisions) {
         out << decision.Decision.Seat << ' ' << ActionText(decision.Decision.Move).toStdString()
-            << ' ' << Fixed(decision.Value) << " | best " << ActionText(decision.Best).toStdString()
-            << ' ' << Fixed(decision.BestValue) << " | loss " << Fixed(decision.Loss) << " | luck "
-            << (decision.LuckKnown ? Fixed(decision.Luck) : std::string("-")) << '\n';
+            << ' ' << SixDecimals(decision.Value) << " | best "
+            << ActionText(decision.Best).toStdString() << ' ' << SixDecimals(decision.BestValue)
+            << " | loss " << SixDecimals(decision.Loss) << " | luck "
+            << (decision.LuckKnown ? SixDecimals(decision.Luck) : std::string("-")) << '\n';
     }
     for (int p = 1; p <= SeatCount; ++p) {
         const SeatReview& seat = review.Seats[std::size_t(p)];
         if (seat.Decisions == 0)
             continue;
-        out << "seat " << p << " decisions " << seat.Decisions << " loss " << Fixed(seat.Loss)
-            << " mean " << Fixed(seat.MeanLoss());
+        out << "seat " << p << " decisions " << seat.Decisions << " loss " << SixDecimals(seat.Loss)
+            << " mean " << SixDecimals(seat.MeanLoss());
         if (seat.Whole)
-            out << " luck " << Fixed(seat.Luck) << " start " << Fixed(seat.Start) << " points "
-                << seat.Points;
+            out << " luck " << SixDecimals(seat.Luck) << " start " << SixDecimals(seat.Start)
+                << " points " << seat.Points;
         // Only a record that names its levels has one to print: one of version 1 prints as
         // it always did.
         const TPlayer& player = reading.Record.Players[p];

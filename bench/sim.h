@@ -7,7 +7,11 @@
 #include "perfectplay.h"
 #include "types.h"
 
+#include <QByteArray>
+#include <QString>
+
 #include <array>
+#include <string>
 
 // Plays the games with four computer seats, one seed, nothing shown and no pauses, and
 // prints the speed and the spread of the results. Returns the exit code.
@@ -56,3 +60,18 @@ int RunLevelValue(ComputerLevel level, int threads, std::ostream& out);
 // a decision of each level took. Returns the exit code.
 int RunLevelGames(std::int64_t games, std::uint64_t seed,
                   const std::array<ComputerLevel, SeatCount + 1>& levels, std::ostream& out);
+
+// Reads every record file of `folder`, values each person's games against perfect play and
+// prints one line per game of a person, one per person and a count of the records read and
+// skipped (the formats are the README's). A record that cannot be read is named on `err`
+// with the reason and counted as skipped. Returns the exit code: 1 when `folder` is not a
+// folder, else 0.
+int RunStats(const QByteArray& folder, std::ostream& out, std::ostream& err);
+
+// A figure as `review` and `stats` print it: six decimals, and a value that rounds to zero
+// without a sign.
+std::string SixDecimals(double value);
+
+// A name as a line of `stats` holds it: a backslash doubled, and each control character and
+// each separator of lines or paragraphs written as \u and four hexadecimal digits.
+std::string EscapedName(const QString& name);

@@ -62,8 +62,9 @@ struct RecordGames {
     std::vector<Seat> Persons;
 };
 // Reads and values one record's text. A record whose header cannot be read, or with lines
-// that cannot be, is not Read. May be called on any thread; `moves` may throw, and what it
-// throws passes through.
+// that cannot be, or without its start, is not Read. Only a finished game with a person seat
+// asks `moves` anything. May be called on any thread; `moves` may throw, and what it throws
+// passes through.
 RecordGames GamesOfRecord(const MoveTable& moves, const QString& text);
 
 // The history of many records, each added as GamesOfRecord gives it.

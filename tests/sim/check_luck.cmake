@@ -19,18 +19,7 @@ if(NOT result EQUAL 0 OR NOT errors STREQUAL "")
     message(FATAL_ERROR "review: exit code ${result}\n${errors}")
 endif()
 
-# "-12.345678" in millionths, as an integer the math of CMake can take (it reads leading
-# zeros as decimal).
-function(millionths text out)
-    if(NOT text MATCHES "^(-?)([0-9]+)\\.([0-9][0-9][0-9][0-9][0-9][0-9])$")
-        message(FATAL_ERROR "'${text}' is not a number with six decimals")
-    endif()
-    math(EXPR value "${CMAKE_MATCH_2} * 1000000 + ${CMAKE_MATCH_3}")
-    if(CMAKE_MATCH_1)
-        math(EXPR value "-${value}")
-    endif()
-    set(${out} ${value} PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/millionths.cmake)
 
 set(number "-?[0-9]+\\.[0-9][0-9][0-9][0-9][0-9][0-9]")
 string(REPLACE "\n" ";" lines "${output}")

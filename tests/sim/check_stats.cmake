@@ -1,0 +1,41 @@
+# Runs `stats` on a folder of records beside this script and compares its output and its
+# messages with golden files; every game line must tell its points apart, so that
+# points = start + luck - loss within 0.001.
+include(${CMAKE_CURRENT_LIST_DIR}/millionths.cmake)
+execute_process(COMMAND ${SIM} stats ${FOLDER}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_LIST_DIR}
+    OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "stats: exit code ${result}\n${errors}")
+endif()
+file(READ ${EXPECTED_OUTPUT} expectedOutput)
+file(READ ${EXPECTED_ERRORS} expectedErrors)
+if(NOT output STREQUAL expectedOutput)
+    message(FATAL_ERROR "stats printed:\n${output}\nexpected:\n${expectedOutput}")
+endif()
+if(NOT errors STREQUAL expectedErrors)
+    message(FATAL_ERROR "stats said:\n${errors}\nexpected:\n${expectedErrors}")
+endif()
+
+set(number "-?[0-9]+\\.[0-9][0-9][0-9][0-9][0-9][0-9]")
+string(REPLACE "\n" ";" lines "${output}")
+set(games 0)
+foreach(line IN LISTS lines)
+    if(line MATCHES "^game [-0-9T:]+Z seat [1-4] points ([0-9]+) decisions [0-9]+ loss (${number}) luck (${number}) start (${number}) name ")
+        set(points ${CMAKE_MATCH_1})
+        millionths(${CMAKE_MATCH_2} loss)
+        millionths(${CMAKE_MATCH_3} luck)
+        millionths(${CMAKE_MATCH_4} start)
+        math(EXPR apart "${start} + ${luck} - ${loss} - ${points} * 1000000")
+        if(apart GREATER 1000 OR apart LESS -1000)
+            message(FATAL_ERROR "start + luck - loss differs from the points by ${apart} "
+                "millionths:\n${line}")
+        endif()
+        math(EXPR games "${games} + 1")
+    elseif(line MATCHES "^game ")
+        message(FATAL_ERROR "a game line not in its format:\n${line}")
+    endif()
+endforeach()
+if(games EQUAL 0)
+    message(FATAL_ERROR "no game line:\n${output}")
+endif()
