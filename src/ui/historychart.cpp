@@ -22,6 +22,9 @@ const QColor DenseGameColour{170, 170, 170};
 
 // Games are drawn one by one while each has this many pixels of the plot's width.
 constexpr int PixelsPerMarkedGame = 4;
+// Between the plot's edges and the lowest and highest labelled values, so that a game on
+// them is not hidden under an axis.
+constexpr int InnerPad = 4;
 // The values a screen reader hears one by one, at most.
 constexpr int ValuesReadOut = 20;
 
@@ -134,7 +137,8 @@ void HistoryChart::Lay() {
 QPointF HistoryChart::At(double games, double value) const {
     const double count = double(std::max<size_t>(1, series_.Values.size()));
     const double x = plot_.left() + (games - 0.5) / count * plot_.width();
-    const double y = plot_.bottom() - (value - low_) / (high_ - low_) * plot_.height();
+    const double y = plot_.bottom() - InnerPad -
+                     (value - low_) / (high_ - low_) * (plot_.height() - 2 * InnerPad);
     return {x, y};
 }
 
@@ -164,7 +168,18 @@ void HistoryChart::paintEvent(QPaintEvent*) {
     painter.drawText(0, line.ascent, series_.Title);
     painter.setFont(font_);
     painter.setPen(Qt::white);
-    painter.drawText(0, height() - line.height + line.ascent, series_.Words);
+    const int wordsBaseline = height() - line.height + line.ascent;
+    painter.drawText(0, wordsBaseline, series_.Words);
+    // What the line and the band are, where there is room beside the words.
+    if (series_.Values.size() >= 2) {
+        const QString legend = Legend();
+        const QFontMetrics metrics(font_);
+        const int left = width() - metrics.horizontalAdvance(legend);
+        if (left >= metrics.horizontalAdvance(series_.Words) + 20) {
+            painter.setPen(LabelColour);
+            painter.drawText(left, wordsBaseline, legend);
+        }
+    }
     if (series_.Values.empty() || plot_.isEmpty())
         return;
 
@@ -187,8 +202,9 @@ void HistoryChart::paintEvent(QPaintEvent*) {
         painter.setPen(AxisColour);
         painter.drawLine(x, plot_.bottom() + 1, x, plot_.bottom() + 3);
         painter.setPen(LabelColour);
-        painter.drawText(x - metrics.horizontalAdvance(label) / 2, plot_.bottom() + 3 + line.ascent,
-                         label);
+        const int labelWidth = metrics.horizontalAdvance(label);
+        painter.drawText(std::min(x - labelWidth / 2, width() - labelWidth),
+                         plot_.bottom() + 3 + line.ascent, label);
     }
 
     painter.save();
@@ -273,4 +289,8 @@ QString HistoryChart::Description() const {
         text += QStringLiteral(" Das Band um das Mittel der Spiele bis dahin reicht einen "
                                "Standardfehler darüber und darunter.");
     return text;
+}
+
+QString HistoryChart::Legend() {
+    return QStringLiteral("Linie: Mittel bis dahin, Band: ± 1 Standardfehler");
 }

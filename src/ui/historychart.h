@@ -43,6 +43,9 @@ public:
     std::vector<double> Ticks() const { return ticks_; }
     // The band's colour: the accent, dimmed on black.
     static QColor BandColour();
+    // What the line and the band stand for, beside the words where there is room; from
+    // two games on.
+    static QString Legend();
 
     QSize sizeHint() const override;
 

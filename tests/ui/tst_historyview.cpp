@@ -11,6 +11,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+#include <random>
+
 // A player's history on its page: one row per person with its figures, the selected
 // person's charts, what the page says while reading and when there is nothing to show.
 // The suite runs at device pixel ratio 1 and again at 2.
@@ -340,7 +343,8 @@ private slots:
         QTest::newRow("latin") << QStringLiteral("Maximiliane Wolkenschieberin");
         QTest::newRow("cjk") << QStringLiteral(
             "山田太郎山田太郎山田太郎山田太郎山田太郎山田太郎山田太郎山");
-        QTest::newRow("emoji") << QStringLiteral("😀🎲👍🏽🎉😀🎲👍🏽🎉😀🎲👍🏽🎉😀🎲👍🏽🎉😀🎲👍🏽"
+        QTest::newRow("emoji") << QStringLiteral("😀🎲👍🏽🎉😀🎲👍🏽🎉😀🎲👍🏽🎉😀🎲👍🏽🎉😀🎲👍"
+                                                 "🏽"
                                                  "🎉");
         QTest::newRow("arabic") << QStringLiteral("محمد عبد الرحمن بن عبد العزيزي");
         QTest::newRow("mixed") << QStringLiteral("Zoë Ωμέγα Щукина 山田 😀🎲 محمد");
@@ -458,6 +462,21 @@ private slots:
         view.Select(2);
         QVERIFY(view.grab().toImage().save(
             QDir(folder).filePath(QStringLiteral("history-anna@%1x.png").arg(ratio))));
+        // Three thousand games of one person who learns: the points drift up, the cost down.
+        PersonHistory learner;
+        learner.Name = QStringLiteral("Dora");
+        std::mt19937 dice(24);
+        std::normal_distribution<double> spread(0, 1);
+        for (int i = 0; i < 3000; ++i) {
+            const int points = std::clamp(int(220 + i / 100 + 40 * spread(dice)), 90, 375);
+            const double loss = std::max(0.0, 40 * (1.6 - i / 4000.0 + 0.3 * spread(dice)));
+            learner.Games.push_back(Game(points, 40, loss, 0));
+        }
+        History thousands;
+        thousands.Persons = {learner};
+        view.SetHistory(thousands);
+        QVERIFY(view.grab().toImage().save(
+            QDir(folder).filePath(QStringLiteral("history-thousands@%1x.png").arg(ratio))));
         view.SetProgress(57, 200);
         QVERIFY(view.grab().toImage().save(
             QDir(folder).filePath(QStringLiteral("history-reading@%1x.png").arg(ratio))));
