@@ -343,7 +343,8 @@ private slots:
         QTest::newRow("latin") << QStringLiteral("Maximiliane Wolkenschieberin");
         QTest::newRow("cjk") << QStringLiteral(
             "山田太郎山田太郎山田太郎山田太郎山田太郎山田太郎山田太郎山");
-        QTest::newRow("emoji") << QStringLiteral("😀🎲👍🏽🎉😀🎲👍🏽🎉😀🎲👍🏽🎉😀🎲👍🏽🎉😀🎲👍"
+        QTest::newRow("emoji") << QStringLiteral("😀🎲👍🏽🎉😀🎲👍🏽🎉😀🎲👍🏽🎉😀🎲👍🏽🎉😀🎲"
+                                                 "👍"
                                                  "🏽"
                                                  "🎉");
         QTest::newRow("arabic") << QStringLiteral("محمد عبد الرحمن بن عبد العزيزي");
@@ -440,7 +441,7 @@ private slots:
         view.show();
         History history = Fixed();
         PersonHistory many;
-        many.Name = QStringLiteral("Zoë Ωμέγα Щукина 山田 😀🎲 محمد");
+        many.Name = QStringLiteral("Zoë Ωμέγα Щукина 山田 😀☺ محمد");
         for (int i = 0; i < 60; ++i)
             many.Games.push_back(Game(180 + (i * 53) % 130 + i / 2, 40 + i % 7,
                                       60 - i / 2 + (i * 7) % 20, ((i * 29) % 41) - 20));
