@@ -203,6 +203,11 @@ HistoryView::HistoryView(QWidget* parent)
     lstHistory->viewport()->setAutoFillBackground(true);
     connect(lstHistory, &QListWidget::currentRowChanged, this, [this](int row) {
         ShowPerson(row);
+        // A screen reader follows the list's focus; where the host keeps the focus and hands
+        // on the keys, the row is told.
+        if (row >= 0 && !lstHistory->hasFocus())
+            Accessibility::Announce(this,
+                                    lstHistory->item(row)->data(Qt::AccessibleTextRole).toString());
         emit selected(row);
     });
 

@@ -34,7 +34,8 @@ public:
 
     // A key handed on by the host. Up, Down, Home, End, Page Up and Page Down move the
     // selection and are taken (true); any other key is left to the host (false, and the
-    // event ignored).
+    // event ignored). While the list has not the focus, a screen reader is told the row
+    // each move selects.
     bool Key(QKeyEvent* event);
     // Gives the list the keyboard's focus, so that a screen reader follows the selected
     // row; the list then takes the keys above itself, and leaves the others to its parents.

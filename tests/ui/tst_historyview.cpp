@@ -1,5 +1,6 @@
 #include "gametestmain.h"
 
+#include "accessibility.h"
 #include "historychart.h"
 #include "historyview.h"
 #include "historywords.h"
@@ -97,6 +98,14 @@ private slots:
         QCOMPARE(RowName(view, 2), QStringLiteral("Carla: kein beendetes Spiel, 3 abgebrochen"));
         QCOMPARE(view.Selected(), 0);
         QCOMPARE(view.ShownName(1), QStringLiteral("Bernd"));
+        // A list of rows, the selected one told so.
+        QAccessibleInterface* rows = Of(list);
+        QCOMPARE(rows->role(), QAccessible::List);
+        QCOMPARE(rows->child(1)->role(), QAccessible::ListItem);
+        QVERIFY(rows->child(0)->state().selected);
+        view.Select(1);
+        QVERIFY(!rows->child(0)->state().selected);
+        QVERIFY(rows->child(1)->state().selected);
     }
 
     void columnsOfARow_data() {
@@ -225,6 +234,27 @@ private slots:
         }
     }
 
+    // A row selected by a key the host hands on is told to a screen reader; one selected in
+    // the focused list is read by the screen reader itself, and told no second time.
+    void rowToldWithoutTheFocus() {
+        QStringList told;
+        Accessibility::SetAnnouncementListener(
+            [&told](QWidget*, const QString& text) { told << text; });
+        HistoryView view;
+        view.show();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        view.SetHistory(Fixed());
+        QVERIFY(told.isEmpty());
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        view.Key(&down);
+        QCOMPARE(told, QStringList{RowName(view, 1)});
+        view.FocusList();
+        QTest::keyClick(view.findChild<QListWidget*>("lstHistory"), Qt::Key_Down);
+        QCOMPARE(view.Selected(), 2);
+        Accessibility::SetAnnouncementListener({});
+        QCOMPARE(told.size(), 1);
+    }
+
     void pageDownMovesAPage() {
         History history;
         for (int i = 1; i <= 20; ++i)
@@ -343,7 +373,8 @@ private slots:
         QTest::newRow("latin") << QStringLiteral("Maximiliane Wolkenschieberin");
         QTest::newRow("cjk") << QStringLiteral(
             "山田太郎山田太郎山田太郎山田太郎山田太郎山田太郎山田太郎山");
-        QTest::newRow("emoji") << QStringLiteral("😀🎲👍🏽🎉😀🎲👍🏽🎉😀🎲👍🏽🎉😀🎲👍🏽🎉😀🎲"
+        QTest::newRow("emoji") << QStringLiteral("😀🎲👍🏽🎉😀🎲👍🏽🎉😀🎲👍🏽🎉😀🎲👍🏽🎉😀"
+                                                 "🎲"
                                                  "👍"
                                                  "🏽"
                                                  "🎉");
