@@ -64,7 +64,7 @@ std::array<Span, ColumnCount> ColumnsOf(int width, const QFontMetrics& metrics) 
         columns[size_t(c)] = {right - w, w};
         right -= w + Gap;
     }
-    columns[NameColumn] = {RowPadding, std::max(0, right + Gap - Gap - RowPadding)};
+    columns[NameColumn] = {RowPadding, std::max(0, right - RowPadding)};
     return columns;
 }
 
