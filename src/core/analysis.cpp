@@ -74,7 +74,8 @@ QString CourseWords(const QString& name, const SeatCourse& course) {
     if (course.Whole)
         parts << QStringLiteral("Ende ") + PointsWord(course.FinalPoints);
     else
-        parts << QStringLiteral("zuletzt %1, nicht zu Ende gespielt")
+        parts << QStringLiteral("zuletzt nach Runde %1 %2, nicht zu Ende gespielt")
+                     .arg(course.Points.back().Round)
                      .arg(DecimalPoints(course.Points.back().Value));
     return name + QStringLiteral(": ") + parts.join(QStringLiteral(", "));
 }

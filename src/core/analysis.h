@@ -44,7 +44,7 @@ Course CourseOf(const RecordReview& review);
 
 // The course as a screen reader reads it, in German: "Anna: Start 255,7, nach Runde 1 250,2,
 // …, nach Runde 13 231,0, Ende 231 Punkte"; a seat that did not play to the end: "…, zuletzt
-// 240,3, nicht zu Ende gespielt"; one without a decision: "Anna: keine Entscheidung".
+// nach Runde 9 240,3, nicht zu Ende gespielt"; one without a decision: "Anna: keine Entscheidung".
 QString CourseWords(const QString& name, const SeatCourse& course);
 
 // What is known of a record once it is read and valued.

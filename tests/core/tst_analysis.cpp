@@ -129,9 +129,10 @@ private slots:
                          {CoursePoint::Kind::Decision, 1, 1, 259.0, 0, true},
                          {CoursePoint::Kind::Throw, 2, 1, 248.25, 1, true},
                          {CoursePoint::Kind::Decision, 2, 1, 231.0, 1, true}};
-        QCOMPARE(CourseWords("Anna", course),
-                 QStringLiteral("Anna: Start 255,7, nach Runde 1 259,0, zuletzt 231,0, nicht zu "
-                                "Ende gespielt"));
+        QCOMPARE(
+            CourseWords("Anna", course),
+            QStringLiteral("Anna: Start 255,7, nach Runde 1 259,0, zuletzt nach Runde 2 231,0, "
+                           "nicht zu Ende gespielt"));
         course.Whole = true;
         course.FinalPoints = 231;
         QCOMPARE(CourseWords("Anna", course),
