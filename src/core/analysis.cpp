@@ -199,7 +199,7 @@ std::vector<Yardstick> Yardsticks(const GameAnalysis& analysis) {
         sticks.push_back(
             {QStringLiteral("Computer in diesem Spiel"), computerLoss / computerDecisions, false});
     sticks.push_back(
-        {QStringLiteral("Computer (%1) über viele Spiele").arg(LevelMenuName(DefaultComputerLevel)),
+        {QStringLiteral("Computer (%1) im Mittel").arg(LevelMenuName(DefaultComputerLevel)),
          MeasuredNormalLossPerDecision, false});
     sticks.push_back({QStringLiteral("perfektes Spiel"), 0.0, false});
     return sticks;

@@ -12,8 +12,8 @@
 namespace {
 
 constexpr int HeadingHeight = 17;
-constexpr int LabelWidth = 190;
-constexpr int FigureWidth = 40;
+constexpr int LabelWidth = 142;
+constexpr int FigureWidth = 34;
 
 } // namespace
 

@@ -359,7 +359,7 @@ private slots:
         QCOMPARE(sticks.size(), 4);
         QCOMPARE(sticks[0], "Anna: " + PerDecisionWords(analysis.Review.Seats[1].MeanLoss()));
         QVERIFY(sticks[1].startsWith("Computer in diesem Spiel: "));
-        QCOMPARE(sticks[2], QStringLiteral("Computer (Normal) über viele Spiele: 1,22\u00A0Punkte "
+        QCOMPARE(sticks[2], QStringLiteral("Computer (Normal) im Mittel: 1,22\u00A0Punkte "
                                            "je Entscheidung"));
         QCOMPARE(sticks[3], QStringLiteral("perfektes Spiel: 0,00\u00A0Punkte je Entscheidung"));
         QVERIFY(start.Window()->LastShownMilliseconds() >= 0);
