@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Plays a real game by keys under an Xvfb of its own (two persons, "Anna" and a name of 29
-# characters, against two computer seats), opens its analysis by A on the start window and
+# Plays two real games by keys under an Xvfb of its own (two persons, "Anna" and a name of
+# 29 characters, against two computer seats), opens the newest one's analysis by A on the start window and
 # saves the window at device pixel ratio 1 and 2, with the decisions in game order and the
 # costliest first. Then opens it RUNS more times (0 unless given), each in a fresh process
 # whose first request opens the stored table, and prints for each open the time from the key
@@ -35,39 +35,43 @@ run() { # run SCALE: starts the game in the shared home at that scale factor
     startwin=$(x_window Quobble "$2") || fail "no start window"
 }
 
-# --- A game: seats 1 and 2 persons, 3 and 4 the computer ---
+# --- Two games: seats 1 and 2 persons, 3 and 4 the computer ---
 run 1 300x400
-keys "$startwin" Down Return
-keys "$startwin" ctrl+a
-xdotool type --delay 30 "Anna"
-keys "$startwin" Tab space Tab ctrl+a
-xdotool type --delay 30 "Maximilian-Alexander von Brück"
-keys "$startwin" Return
-gamewin=$(x_window Quobble 521x429) || fail "no game window"
-button=69x21+420+384 # "Würfeln": it shows on a person's turn only
-ready=$(x_steady "$gamewin" "$button")
-RANDOM=24
-for round in $(seq 13); do
-    for seat in 1 2; do
-        keys "$gamewin" space
-        # Now and then hold two dice and throw again; then write one of the first cells
-        # the keys offer.
-        case $((RANDOM % 3)) in
-        0) keys "$gamewin" 1 2 space ;;
-        1) keys "$gamewin" 3 space 4 space ;;
-        esac
-        downs=$((RANDOM % 6 + 1))
-        keys "$gamewin" $(printf 'Down %.0s' $(seq $downs)) Return
+play() { # play KEYS: the keys that open the new-game panel
+    keys "$startwin" "$@"
+    keys "$startwin" ctrl+a
+    xdotool type --delay 30 "Anna"
+    keys "$startwin" Tab space Tab ctrl+a
+    xdotool type --delay 30 "Maximilian-Alexander von Brück"
+    keys "$startwin" Return
+    gamewin=$(x_window Quobble 521x429) || fail "no game window"
+    button=69x21+420+384 # "Würfeln": it shows on a person's turn only
+    ready=$(x_steady "$gamewin" "$button")
+    RANDOM=24
+    for round in $(seq 13); do
+        for seat in 1 2; do
+            keys "$gamewin" space
+            # Now and then hold two dice and throw again; then write one of the first cells
+            # the keys offer.
+            case $((RANDOM % 3)) in
+            0) keys "$gamewin" 1 2 space ;;
+            1) keys "$gamewin" 3 space 4 space ;;
+            esac
+            downs=$((RANDOM % 6 + 1))
+            keys "$gamewin" $(printf 'Down %.0s' $(seq $downs)) Return
+        done
+        [ "$round" = 13 ] && break
+        # The computer seats play: the button goes and comes back for Anna.
+        x_repainted "$gamewin" "$ready" "$button" || fail "the computer did not start"
+        x_shows "$gamewin" "$ready" "$button" || fail "round $round: the computer did not end"
     done
-    [ "$round" = 13 ] && break
-    # The computer seats play: the button goes and comes back for Anna.
-    x_repainted "$gamewin" "$ready" "$button" || fail "the computer did not start"
-    x_shows "$gamewin" "$ready" "$button" || fail "round $round: the computer did not end"
-done
-info=$(x_window "(Confirm|Information)") || fail "no winner box"
-keys "$info" Return
-startwin=$(x_window Quobble 300x400) || fail "no start window after the game"
-ls "$work/data/Quobble/games" | grep -q . || fail "no record kept"
+    info=$(x_window "(Confirm|Information)") || fail "no winner box"
+    keys "$info" Return
+    startwin=$(x_window Quobble 300x400) || fail "no start window after the game"
+    ls "$work/data/Quobble/games" | grep -q . || fail "no record kept"
+}
+play Down Return # the first key marks "Neues Spiel", Return acts on it
+play Return      # the marks stay on, the focus back on "Neues Spiel"
 
 shoot() { # shoot SCALE NAME
     keys "$startwin" a

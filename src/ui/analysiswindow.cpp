@@ -255,8 +255,8 @@ void AnalysisWindow::Open() {
     asked_.start();
     ShowNote(Computing());
     lblGame->clear();
-    sbtOlder->setEnabled(false);
-    sbtNewer->setEnabled(false);
+    sbtOlder->setVisible(false);
+    sbtNewer->setVisible(false);
     // The files are read on the worker: a slow or stuck disk never holds the window.
     RunOnWorker(
         [shelf = shelf_](QPromise<Answer>&) {
@@ -386,8 +386,8 @@ void AnalysisWindow::Continue() {
 }
 
 void AnalysisWindow::SetTitle() {
-    sbtOlder->setEnabled(at_ + 1 < int(keys_.size()));
-    sbtNewer->setEnabled(at_ > 0);
+    sbtOlder->setVisible(at_ + 1 < int(keys_.size()));
+    sbtNewer->setVisible(at_ > 0);
     if (keys_.isEmpty()) {
         lblGame->clear();
         return;

@@ -447,7 +447,7 @@ private slots:
                  qPrintable(start.Summary()));
         QVERIFY(start.Summary().contains("nicht zu Ende gespielt"));
         QVERIFY(start.Chart()->Figures().contains(", nicht zu Ende gespielt"));
-        QVERIFY(!start.Find("sbtNewer")->isEnabled());
+        QVERIFY(!start.Find("sbtNewer")->isVisible() && start.Find("sbtOlder")->isVisible());
         start.Key(Qt::Key_PageUp); // there is no newer one
         QCOMPARE(start.Window()->RecordShown(), 0);
 
@@ -457,7 +457,7 @@ private slots:
         QTRY_COMPARE(shown.count(), 3);
         QCOMPARE(start.Window()->RecordShown(), 2);
         QCOMPARE(start.GameTitle(), QStringLiteral("Spiel vom 15.12.2026, 09:05 Uhr (3 von 3)"));
-        QVERIFY(!start.Find("sbtOlder")->isEnabled());
+        QVERIFY(!start.Find("sbtOlder")->isVisible() && start.Find("sbtNewer")->isVisible());
         start.Release("sbtNewer");
         QTRY_COMPARE(shown.count(), 4);
         QCOMPARE(start.Window()->RecordShown(), 1);
