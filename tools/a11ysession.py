@@ -2,8 +2,8 @@
 """The game as a screen reader meets it: runs under the Xvfb and with the accessibility
 bus that tools/a11ysession.sh starts (the bus inside a D-Bus session), reads the windows'
 tree through AT-SPI, plays a whole game from the keyboard alone (xdotool; seats 1 to 3
-persons, seat 4 the computer), and checks names, roles, states and the announcements on the
-way. A key listener that takes its time, as a screen reader's does, makes the game's bridge
+persons, seat 4 the computer), checks names, roles, states and the announcements on the
+way, and reads the analysis of that game. A key listener that takes its time, as a screen reader's does, makes the game's bridge
 hold each key back and send it on later; keys pressed during each computer turn must not
 act in the next person's.
 Usage: a11ysession.py GAME-BINARY [TREE-OUT]

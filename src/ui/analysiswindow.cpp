@@ -220,6 +220,10 @@ void AnalysisWindow::AddHistoryPage(QWidget* page) {
     connect(sbtHistoryPage, &FlatButton::activated, this, [this] { ShowPage(pnlHistory); });
     sbtGamePage->show();
     sbtHistoryPage->show();
+    if (auto* keys = findChild<QLabel*>(QStringLiteral("lblAnalysisKeys"))) {
+        keys->setText(keys->text() + QStringLiteral(" · G, V: Spiel, Verlauf"));
+        keys->adjustSize();
+    }
 }
 
 void AnalysisWindow::ShowPage(QWidget* page) {

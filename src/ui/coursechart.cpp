@@ -65,7 +65,6 @@ void CourseChart::SetCourse(const Course& course, const std::array<QString, Seat
         low = high = 250;
     low_ = std::floor(low / Step) * Step;
     high_ = std::max(low_ + Step, std::ceil(high / Step) * Step);
-    Accessibility::SetName(this, accessibleName());
     setAccessibleDescription(Figures());
     update();
 }
