@@ -49,6 +49,10 @@ DecisionList::DecisionList(QWidget* parent)
         faces_.push_back(Artwork::DieFace(picture % 6 + 1, picture >= 6, ratio));
 }
 
+QRect DecisionList::DieBox(int position) {
+    return {DiceX + (position - 1) * (30 + DieGap), 4, 30, 30};
+}
+
 void DecisionList::SetDecisions(const GameAnalysis& analysis, const std::vector<int>& order) {
     rows_.clear();
     note_.clear();
@@ -193,7 +197,7 @@ void DecisionList::paintEvent(QPaintEvent*) {
             if (face < 1 || face > 6)
                 continue;
             const bool held = (row.Held >> k) & 1u;
-            painter.drawPixmap(DiceX + (k - 1) * (30 + DieGap), top + 4,
+            painter.drawPixmap(DieBox(k).topLeft() + QPoint(0, top),
                                faces_[std::size_t(Artwork::DiePicture(face, held))]);
         }
         const int movesRoom = right - FiguresWidth - MovesX - 8;

@@ -4,6 +4,7 @@
 #include "wording.h"
 
 #include <QPixmap>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -22,6 +23,8 @@ public:
     static constexpr int RowHeight = 38;
 
     explicit DecisionList(QWidget* parent);
+    // Where die k (1..5) of a row stands, from the row's top-left corner.
+    static QRect DieBox(int position);
 
     // The rows of `analysis`'s decisions `order` (indices into its review), the first
     // selected; the analysis is read only here.
