@@ -32,6 +32,7 @@
 #include <QTest>
 #include <QTextLayout>
 #include <QThreadPool>
+#include <QWindow>
 
 #include <atomic>
 #include <future>
@@ -299,6 +300,36 @@ private slots:
         QVERIFY(start.Window()->isVisible());
         start.Release("sbtAnalysisOK");
         QVERIFY(!start.Window()->isVisible());
+    }
+
+    // While it stands, a click on the start window under it does nothing: not on the menu,
+    // not on the picture.
+    void clicksDoNotReachTheStartWindow() {
+        Start start(play);
+        start.shelf.Texts = {GameRecordText()};
+        start.Ready();
+        QSignalSpy end(start.start.get(), &TfrmStart::endRequested);
+        start.OpenAndWait();
+        QSignalSpy shown(start.Window(), &AnalysisWindow::shown);
+        QWindow* under = start.start->windowHandle();
+        for (const char* name : {"sbtHighscore", "sbtNew", "sbtEnd"}) {
+            const QPoint at = start.Find(name)->geometry().center();
+            QTest::mousePress(under, Qt::LeftButton, {}, at);
+            QTest::mouseRelease(under, Qt::LeftButton, {}, at);
+        }
+        QTest::mousePress(under, Qt::RightButton, {}, QPoint(20, 300));
+        QTest::mouseRelease(under, Qt::RightButton, {}, QPoint(20, 300));
+        QVERIFY(!start.Find("pnlHighscore")->isVisible());
+        QVERIFY(!start.Find("pnlNewGame")->isVisible());
+        QCOMPARE(end.count(), 0);
+        QCOMPARE(shown.count(), 0); // the right click asked for nothing again
+        QVERIFY(start.Window()->isVisible());
+        // Once it is closed, the same click acts.
+        start.Key(Qt::Key_Escape);
+        const QPoint at = start.Find("sbtHighscore")->geometry().center();
+        QTest::mousePress(under, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(under, Qt::LeftButton, {}, at);
+        QVERIFY(start.Find("pnlHighscore")->isVisible());
     }
 
     // "wird berechnet …" until the table is ready, then the analysis in its place: every
