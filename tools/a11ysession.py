@@ -2,8 +2,8 @@
 """The game as a screen reader meets it: runs under the Xvfb and with the accessibility
 bus that tools/a11ysession.sh starts (the bus inside a D-Bus session), reads the windows'
 tree through AT-SPI, plays a whole game from the keyboard alone (xdotool; seats 1 to 3
-persons, seat 4 the computer), and checks names, roles, states and the announcements on the
-way. A key listener that takes its time, as a screen reader's does, makes the game's bridge
+persons, seat 4 the computer), checks names, roles, states and the announcements on the
+way, and reads the analysis of that game. A key listener that takes its time, as a screen reader's does, makes the game's bridge
 hold each key back and send it on later; keys pressed during each computer turn must not
 act in the next person's.
 Usage: a11ysession.py GAME-BINARY [TREE-OUT]
@@ -218,6 +218,34 @@ def check_game_window(app):
         cell = find(app, name, "push button")
         if not cell or not cell.getState().contains(pyatspi.STATE_FOCUSABLE):
             fail("the cell %r does not take the focus" % name)
+
+
+def check_analysis(app):
+    """A on the menu: the analysis of the game just played, read as a screen reader reads it;
+    Down selects the next decision, Escape closes it."""
+    keys("a")
+    chart = wait_for("the analysis' chart with its figures", lambda: [
+        c for c in [find(app, "Erwartete Punkte im Lauf des Spiels", "chart")]
+        if c and (c.description or "").startswith("Spieler 1: Start 255,7, nach Runde 1 ")], 15)
+    if not chart:
+        return
+    figures = chart[0].description.split("\n")
+    print("the analysis' chart, read: %d lines, the first %r" % (len(figures), figures[0]))
+    if len(figures) != 4 or not all(", Ende " in f for f in figures):
+        fail("the chart's figures do not tell every seat to its end: %r" % figures)
+    listed = find_prefix(app, "Entscheidungen, 1 von ", "list")
+    if not listed or not (listed.description or "").startswith("Spieler 1, Runde 1, 1. Wurf: "):
+        fail("the first decision is not read: %r" % (listed.name if listed else None))
+    summary = find_prefix(app, "Spieler 1: ", "label")
+    if not summary or "erwartet" not in summary.name:
+        fail("the summary is not read: %r" % (summary.name if summary else None))
+    keys("Down")
+    if not wait_for("the second decision read",
+                    lambda: find_prefix(app, "Entscheidungen, 2 von ", "list"), 5):
+        return
+    keys("Escape")
+    wait_for("the analysis closed",
+             lambda: not find(app, "Erwartete Punkte im Lauf des Spiels", "chart"), 5)
 
 
 def x_window(title, width, height):
@@ -439,7 +467,11 @@ def run(game):
         print("the focus is on %r; the first row reads %r" % (
             now.name if now else None, (find_prefix(app, "Platz 1:") or desktop).name))
     print("the table after the game: %s" % (row.name if row else None))
-    keys("Escape", "Down", "Return")  # "Beenden"
+    keys("Escape")
+    expect_focus(app, "Highscore")
+    check_analysis(app)
+    expect_focus(app, "Highscore")  # back where it was before the analysis
+    keys("Down", "Return")  # "Beenden"
     for _ in range(100):
         if game.poll() is not None:
             break

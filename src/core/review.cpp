@@ -157,10 +157,6 @@ RecordReview ReviewRecord(const MoveTable& moves, const GameRecord& record) {
     return review;
 }
 
-namespace {
-
-// "5, 5 halten", "alle neu würfeln", "3er (6 Punkte)", "Quobble bleibt bei 50 Punkten (Zug
-// ohne Eintrag)".
 QString MoveWords(const TurnMove& move, const SeatSituation& situation) {
     if (move.Action == TurnMove::Kind::Write) {
         const int category = move.Write.Category;
@@ -176,6 +172,8 @@ QString MoveWords(const TurnMove& move, const SeatSituation& situation) {
     }
     return HoldWords(FaceList(situation.Dice, move.Hold.Positions));
 }
+
+namespace {
 
 // "Spieler 2 (Computer, Meister): 255 Punkte = 255,7 erwartet − 0,7 Würfelglück − 0,0 durch
 // Entscheidungen, 0,00 Punkte je Entscheidung"; for a seat whose points are not told

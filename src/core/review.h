@@ -80,6 +80,10 @@ public:
     virtual QString Record(const QByteArray& key, QString& reason) = 0;
 };
 
+// A move made or best in the situation, as the review names it: "5, 5 halten", "alle neu
+// würfeln", "3er (6 Punkte)", "Quobble bleibt bei 50 Punkten (Zug ohne Eintrag)".
+QString MoveWords(const TurnMove& move, const SeatSituation& situation);
+
 // The review of a game as the players read it, in German: an abandoned game named as
 // such; for each person of the game the points (left out when the record could not be
 // played through), the expected points lost against perfect play in total and per

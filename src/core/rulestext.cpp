@@ -56,22 +56,27 @@ std::vector<RulesSection> RulesSections() {
               .arg(LastRound - 1)
               .arg(LastRound)}});
     sections.push_back(
-        {QStringLiteral("Bester Zug und Rückblick"),
+        {QStringLiteral("Bester Zug und Analyse"),
          {QStringLiteral("Ein Rechtsklick ins Spielfenster oder ? zeigt im eigenen Zug den "
                          "besten Zug bei perfektem Spiel und die im Mittel erwarteten Punkte am "
                          "Ende; er ändert nichts. Rot gerahmte Würfel sind zu halten, blau "
                          "gerahmte gehaltene bleiben gehalten, weiß gerahmte sind freizugeben; "
                          "ein blau gerahmtes Feld ist einzutragen."),
-          QStringLiteral("Ein Rechtsklick auf das Bild des Startfensters zeigt den Rückblick "
-                         "auf das letzte Spiel: was jede Entscheidung gegen das beste Spiel "
-                         "gekostet hat.")}});
+          QStringLiteral("Ein Rechtsklick auf das Bild des Startfensters oder A im Menü öffnet "
+                         "die Analyse des letzten Spiels: die Punkte jedes Platzes, aufgeteilt in "
+                         "Würfelglück und den Preis der Entscheidungen, ihr Verlauf über das Spiel "
+                         "und jede Entscheidung mit dem, was besser gewesen wäre, und was sie "
+                         "gekostet hat. Ältere Spiele sind zu wählen.")}});
     sections.push_back(
         {QStringLiteral("Tasten"),
          {QStringLiteral("Startfenster: Pfeile und Tab wählen, Return oder Leertaste drückt"),
           QStringLiteral("Neues Spiel: Tab wählt, Leertaste macht einen Platz zum Menschen oder "
                          "Computer, Return ist OK, Escape Abbrechen"),
-          QStringLiteral("Highscore und Rückblick: Return oder Escape ist OK; im Rückblick "
-                         "blättern die Pfeile"),
+          QStringLiteral("Highscore: Return oder Escape ist OK"),
+          QStringLiteral("Analyse: A im Menü öffnet sie; Pfeile, Pos1 und Ende wählen eine "
+                         "Entscheidung, S sortiert nach Spielverlauf oder teuerste zuerst, Bild "
+                         "auf und Bild ab wählen ein neueres oder älteres Spiel, Return oder "
+                         "Escape ist OK"),
           QStringLiteral("Im eigenen Zug: Leertaste würfelt, 1 bis 5 halten, Pfeile wählen ein "
                          "Feld, Return trägt ein, ? zeigt den besten Zug, Escape beendet das "
                          "Spiel"),

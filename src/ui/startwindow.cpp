@@ -2,6 +2,7 @@
 
 #include "accessibility.h"
 #include "advicesource.h"
+#include "analysiswindow.h"
 #include "artwork.h"
 #include "bevelpanel.h"
 #include "centerform.h"
@@ -15,7 +16,6 @@
 #include "layout.h"
 #include "levelmenu.h"
 #include "levels.h"
-#include "reviewpanel.h"
 #include "ruleswindow.h"
 #include "shape.h"
 #include "storageerror.h"
@@ -109,7 +109,7 @@ TfrmStart::TfrmStart(Game& game, HighscoreTable& highscores, Dialogs& dialogs, Q
     background->installEventFilter(this);
     // Only for a pointer that rests on the picture: the window itself stays as it is.
     background->setToolTip(QStringLiteral(
-        "Rechtsklick: Rückblick auf das letzte Spiel, was jede Entscheidung gekostet hat\n"
+        "Rechtsklick oder A: Analyse des letzten Spiels, was jede Entscheidung gekostet hat\n"
         "Tasten: Pfeile und Tab wählen, Return oder Leertaste drücken\n"
         "F1: die Spielregeln, mit allen Tasten"));
     imgBack = background;
@@ -464,35 +464,33 @@ void TfrmStart::ReturnFromGame() {
     CenterForm(this);
     pnlNewGame->hide();
     pnlHighscore->hide();
-    if (pnlReview)
-        pnlReview->hide();
+    if (frmAnalysis_)
+        frmAnalysis_->hide();
     sbtNew->setFocus(Qt::OtherFocusReason);
     show();
     activateWindow();
 }
 
-void TfrmStart::ShowReview() {
+void TfrmStart::ShowAnalysis() {
     // Like the menu, the picture takes no request while a panel covers the window's middle.
-    if (pnlNewGame->isVisible() || pnlHighscore->isVisible() ||
-        (pnlReview && pnlReview->isVisible()))
+    if (pnlNewGame->isVisible() || pnlHighscore->isVisible())
         return;
-    if (!pnlReview) {
-        pnlReview = new ReviewPanel(recordShelf_,
-                                    adviceSource_ ? *adviceSource_ : AdviceSource::Shared(), this);
-        // Its keys pass this window first, as every control's do.
-        pnlReview->installEventFilter(this);
-        for (QWidget* control : pnlReview->findChildren<QWidget*>())
-            control->installEventFilter(this);
-        connect(pnlReview, &ReviewPanel::closed, this, [this] {
-            QWidget* back = focusBeforeReview_ ? focusBeforeReview_.data() : sbtNew;
+    if (frmAnalysis_ && frmAnalysis_->isVisible()) {
+        frmAnalysis_->raise();
+        frmAnalysis_->activateWindow();
+        return;
+    }
+    if (!frmAnalysis_) {
+        frmAnalysis_ = new AnalysisWindow(
+            recordShelf_, adviceSource_ ? *adviceSource_ : AdviceSource::Shared(), this);
+        connect(frmAnalysis_, &AnalysisWindow::closed, this, [this] {
+            activateWindow();
+            QWidget* back = focusBeforeAnalysis_ ? focusBeforeAnalysis_.data() : sbtNew;
             back->setFocus(Qt::OtherFocusReason);
         });
     }
-    // The focus leaves the menu under the panel, which takes no key while it shows.
-    if (QWidget* focus = focusWidget(); focus && !pnlReview->isAncestorOf(focus))
-        focusBeforeReview_ = focus;
-    pnlReview->Open();
-    pnlReview->setFocus(Qt::OtherFocusReason);
+    focusBeforeAnalysis_ = focusWidget();
+    frmAnalysis_->Open();
 }
 
 void TfrmStart::ShowRules() {
@@ -609,9 +607,9 @@ bool TfrmStart::OnKey(QKeyEvent* event) {
             ShowRules();
         return true;
     }
-    // The review covers the menu: it takes every key, and nothing under it acts.
-    if (pnlReview && pnlReview->isVisible()) {
-        pnlReview->Key(event);
+    // The analysis stands over this window: it takes every key, and nothing under it acts.
+    if (frmAnalysis_ && frmAnalysis_->isVisible()) {
+        frmAnalysis_->Key(event);
         return true;
     }
     const bool menu = !pnlNewGame->isVisible() && !pnlHighscore->isVisible();
@@ -656,6 +654,14 @@ bool TfrmStart::OnKey(QKeyEvent* event) {
                 HideHighscorePanel();
         }
         return true;
+    case Qt::Key_A:
+        // On the menu: the analysis, as the right click on the picture; a name field takes
+        // its letter.
+        if (!menu)
+            return false;
+        if (!repeat)
+            ShowAnalysis();
+        return true;
     case Qt::Key_Space:
         for (int seat = 2; seat <= SeatCount; ++seat) {
             if (focus == shpP[seat]) {
@@ -677,14 +683,14 @@ bool TfrmStart::eventFilter(QObject* watched, QEvent* event) {
     // covers the window's middle: then there is none.
     if (watched == imgBack && event->type() == QEvent::ToolTip &&
         (pnlNewGame->isVisible() || pnlHighscore->isVisible() ||
-         (pnlReview && pnlReview->isVisible()))) {
+         (frmAnalysis_ && frmAnalysis_->isVisible()))) {
         QToolTip::hideText();
         return true;
     }
     // A right click on the picture itself; the buttons take every click on them.
     if (watched == imgBack && event->type() == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
-        ShowReview();
+        ShowAnalysis();
         return true;
     }
     if (OnSeatMenuEvent(watched, event))

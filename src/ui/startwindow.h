@@ -14,9 +14,9 @@
 #include <functional>
 
 class AdviceSource;
+class AnalysisWindow;
 class BevelPanel;
 class RecordShelf;
-class ReviewPanel;
 class Dialogs;
 class FlatButton;
 class Game;
@@ -47,9 +47,9 @@ public:
     TfrmGame* frmGame() const { return session_.Window(); }
     // The delay before a computer seat plays, for each new game window (100 ms).
     void SetComputerDelay(int milliseconds) { session_.SetComputerDelay(milliseconds); }
-    // Where the review finds the newest game's record; null: there is none.
+    // Where the analysis finds the games' records; null: there is none.
     void SetRecordShelf(RecordShelf* shelf) { recordShelf_ = shelf; }
-    // Where the table of perfect play behind the review and the advice of every game window
+    // Where the table of perfect play behind the analysis and the advice of every game window
     // it opens comes from (the program's shared one unless a test puts its own).
     void SetAdviceSource(AdviceSource& source) {
         adviceSource_ = &source;
@@ -62,9 +62,12 @@ public:
     // The menu of a computer seat's box (2..4): its level and the pace. A person's box has
     // none.
     void ShowSeatMenu(int seat);
-    // A right click on the picture: the review of the newest game, on a panel of its own.
-    // Made on first use, so a player who never asks sees the window as it always was.
-    void ShowReview();
+    // A right click on the picture, or A on the menu: the analysis of the newest game, in a
+    // window of its own. Made on first use, so a player who never asks sees the window as it
+    // always was.
+    void ShowAnalysis();
+    // The analysis window, once it has been asked for.
+    AnalysisWindow* frmAnalysis() const { return frmAnalysis_; }
     // F1: the rules of the game, in a window of their own over this one.
     void ShowRules();
 
@@ -134,8 +137,8 @@ private:
     LevelMenu* mnuSeat = nullptr; // made on first use
     AdviceSource* adviceSource_ = nullptr;
     QWidget* imgBack = nullptr;
-    ReviewPanel* pnlReview = nullptr;
-    QPointer<QWidget> focusBeforeReview_; // where the keys go on once the review closes
+    AnalysisWindow* frmAnalysis_ = nullptr;
+    QPointer<QWidget> focusBeforeAnalysis_; // where the keys go on once the analysis closes
 
     FlatButton* sbtNew = nullptr;
     FlatButton* sbtHighscore = nullptr;

@@ -142,8 +142,8 @@ private slots:
                            SecondQuobblePoints, BonusThreshold, BonusPoints})
             QVERIFY2(text.contains(Unbroken(PointsWord(points))), qPrintable(PointsWord(points)));
         QVERIFY(text.contains(QStringLiteral("%1. Runde").arg(LastRound)));
-        for (const char* words : {"Rechtsklick", "bester Zug", "Rückblick", "F1", "?", "Escape",
-                                  "Leertaste", "1 bis 5"})
+        for (const char* words :
+             {"Rechtsklick", "bester Zug", "Analyse", "F1", "?", "Escape", "Leertaste", "1 bis 5"})
             QVERIFY2(text.contains(QString::fromUtf8(words), Qt::CaseInsensitive), words);
     }
 };

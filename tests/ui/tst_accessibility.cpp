@@ -320,12 +320,12 @@ private slots:
         QVERIFY(found.contains(table.Find(QStringLiteral("pnlBack"))));
     }
 
-    void reviewPanelIsNamed() {
+    void analysisWindowIsNamed() {
         Start start;
-        start.window.ShowReview();
-        QWidget* panel = start.Find(QStringLiteral("pnlReview"));
-        QCOMPARE(Name(panel), QStringLiteral("Analyse"));
-        QCOMPARE(Of(panel)->role(), QAccessible::Pane);
+        start.window.ShowAnalysis();
+        QWidget* window = start.Find(QStringLiteral("frmAnalysis"));
+        QCOMPARE(Name(window), QStringLiteral("Analyse"));
+        QCOMPARE(Of(window)->role(), QAccessible::Window);
     }
 
     // The news of one pass is one notification, shown at its first news, with the news as

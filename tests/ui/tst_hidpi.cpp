@@ -2,7 +2,9 @@
 #include "gametable.h"
 #include "uifakes.h"
 
+#include "analysis.h"
 #include "artwork.h"
+#include "decisionlist.h"
 #include "game.h"
 #include "gameapplication.h"
 #include "gamewindow.h"
@@ -67,6 +69,39 @@ private slots:
             QVERIFY2(die.pixelColor(30, y).lightness() > face.lightness(),
                      qPrintable(QString::number(y)));
         QVERIFY(die.pixelColor(30, 4).rgb() != die.pixelColor(30, 3).rgb());
+    }
+
+    // The analysis' list draws each die of a decision as the game window does: its picture
+    // at ratio 2, pixel for pixel, the die the move kept red.
+    void analysisDiceAtFullResolution() {
+        GameAnalysis analysis;
+        analysis.Readable = true;
+        analysis.Record.Players[1] = {QStringLiteral("Anna"), true};
+        ReviewedDecision decision;
+        decision.Decision.Seat = 1;
+        decision.Decision.Situation.Dice = {0, 5, 1, 2, 3, 4};
+        decision.Decision.Situation.ThrowsLeft = 2;
+        HoldDecision hold;
+        hold.Hold(1);
+        decision.Decision.Move = TurnMove::Holding(hold);
+        analysis.Review.Decisions = {decision};
+        QWidget window;
+        window.resize(700, 200);
+        DecisionList list(&window);
+        list.setGeometry(0, 0, 700, 200);
+        window.show();
+        list.SetDecisions(analysis, {0});
+        const QImage shot = list.grab().toImage();
+        QCOMPARE(shot.size(), QSize(1400, 400));
+        for (int k = 1; k <= DiceCount; ++k) {
+            const QRect box = DecisionList::DieBox(k);
+            const QImage onScreen = shot.copy(QRect(box.topLeft() * 2, box.size() * 2));
+            const QImage drawn =
+                Artwork::DieFace(decision.Decision.Situation.Dice[std::size_t(k)], k == 1, 2.0)
+                    .toImage()
+                    .convertToFormat(shot.format());
+            QCOMPARE(onScreen, drawn);
+        }
     }
 
     // The text is still Tahoma and stays smooth: its edges have the shades between the

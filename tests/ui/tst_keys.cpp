@@ -325,9 +325,10 @@ private slots:
 
     // Regression: while the review showed, keys acted on the menu hidden under it (Down,
     // Down, Return opened the high-score panel; one Down more and Return quit), and Escape
-    // did not close it. The review takes every key; Escape and Return close it, the focus
-    // goes back where it was, and the menu's keys act again.
-    void reviewTakesTheKeys_data() {
+    // did not close it. The analysis takes every key, also one that reaches the start window
+    // under it; Escape and Return close it, the focus goes back where it was, and the menu's
+    // keys act again.
+    void analysisTakesTheKeys_data() {
         QTest::addColumn<QList<int>>("keys");
         QTest::addColumn<int>("closer");
         QTest::newRow("Down, Down, Return")
@@ -339,7 +340,7 @@ private slots:
         QTest::newRow("after menu keys, Down, Enter")
             << QList<int>{Qt::Key_Down} << int(Qt::Key_Enter);
     }
-    void reviewTakesTheKeys() {
+    void analysisTakesTheKeys() {
         QFETCH(QList<int>, keys);
         QFETCH(int, closer);
         Start app;
@@ -350,16 +351,19 @@ private slots:
         }
         const QString focusBefore = app.Focus();
         QTest::mousePress(app.Find("imgBack"), Qt::RightButton, {}, QPoint(20, 300));
-        QWidget* review = app.Find("pnlReview");
+        QWidget* review = app.Find("frmAnalysis");
         QVERIFY(review->isVisible());
+        // Each key to the start window under it (where the window system would not send it)
+        // and to the analysis itself.
         for (int key : keys) {
             app.Key(key);
+            Keys::Tap(review, key);
             QVERIFY(review->isVisible());
         }
         QVERIFY(!app.Find("pnlHighscore")->isVisible());
         QVERIFY(!app.Find("pnlNewGame")->isVisible());
         QCOMPARE(end.count(), 0);
-        app.Key(closer);
+        Keys::Tap(review, closer);
         QVERIFY(!review->isVisible());
         QVERIFY(!app.Find("pnlHighscore")->isVisible());
         QCOMPARE(end.count(), 0);

@@ -6,6 +6,7 @@
 #include "uifakes.h"
 
 #include "advicesource.h"
+#include "analysiswindow.h"
 #include "centerform.h"
 #include "game.h"
 #include "gamewindow.h"
@@ -155,8 +156,9 @@ private slots:
             return QToolTip::isVisible() ? QToolTip::text() : QString();
         };
         const QString picture = rest(app.Find("imgBack"), QPoint(40, 300));
-        QVERIFY2(picture.startsWith(QStringLiteral("Rechtsklick: Rückblick auf das letzte Spiel")),
-                 qPrintable(picture));
+        QVERIFY2(
+            picture.startsWith(QStringLiteral("Rechtsklick oder A: Analyse des letzten Spiels")),
+            qPrintable(picture));
         QVERIFY(picture.contains(QStringLiteral("Tasten: ")));
         QVERIFY(picture.contains(QStringLiteral("F1")));
         QCOMPARE(rest(app.Find("sbtNew"), QPoint(5, 5)), QString());
@@ -583,6 +585,10 @@ private slots:
         for (int event = 0; event < events; ++event) {
             TfrmGame* game = app.GameWindow();
             QWidget* window = game ? static_cast<QWidget*>(game) : app.start.get();
+            // The analysis stands over the start window and takes its input while it shows.
+            if (AnalysisWindow* analysis = app.start->frmAnalysis();
+                analysis && analysis->isVisible())
+                window = analysis;
             QPoint at(chance.Below(window->width()), chance.Below(window->height()));
             // A third of the presses land anywhere, a third on any control, and a third on
             // what moves a game on (the throw, the current column, the menu and OK), so
@@ -591,7 +597,7 @@ private slots:
             if (chance.Below(3) == 0) {
                 const int seat = app.game.CurrPlayer();
                 controls = window->findChildren<QWidget*>(QRegularExpression(
-                    QStringLiteral("^(sbtDice|sbtNew|sbtOK|lblP%1.*)$").arg(seat)));
+                    QStringLiteral("^(sbtDice|sbtNew|sbtOK|sbtAnalysisOK|lblP%1.*)$").arg(seat)));
             }
             if (chance.Below(3) != 0 && !controls.isEmpty()) {
                 QWidget* control = controls[chance.Below(int(controls.size()))];
