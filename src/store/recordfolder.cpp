@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -194,10 +195,12 @@ void RecordFolder::RemoveOldest() {
     // it says. Protected is read after the listing, so every record listed that this
     // object wrote is in it (it was protected before it held anything).
     const QList<QByteArray> files = RecordFilesIn(folder_);
+    // Records kept faster than the prunes ran are protected all at once; only the newest
+    // that the folder keeps stay so, the rest take their turn by their starts.
     QList<QByteArray> justKept;
     {
         const std::lock_guard<std::mutex> lock(tidyMutex_);
-        justKept = tidyKeeps_;
+        justKept = tidyKeeps_.mid(std::max<qsizetype>(0, tidyKeeps_.size() - keep_));
     }
     int others = keep_;
     for (const QByteArray& file : files)

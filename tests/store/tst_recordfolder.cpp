@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <future>
@@ -114,6 +115,32 @@ private slots:
                  QStringList({"2026-12-16T12-14-00Z.txt", "2026-12-16T12-13-00Z.txt",
                               "2026-12-16T12-12-00Z.txt"}));
         QVERIFY(QFile::exists(dir.path() + "/notes.txt"));
+    }
+
+    // Games kept faster than the prunes run, as when the first prune is held up: the folder
+    // still ends with only the newest.
+    void keepsOnlyTheNewestWhenKeptFasterThanPruned() {
+        QTemporaryDir dir;
+        RecordFolder folder(dir.path(), 3);
+        std::promise<void> entered;
+        const auto held = std::make_shared<std::promise<void>>();
+        std::atomic<int> prunes{0};
+        folder.SetTidyHooks({[&prunes, &entered, future = held->get_future().share()] {
+                                 if (prunes++ == 0) {
+                                     entered.set_value();
+                                     future.wait();
+                                 }
+                             },
+                             {}});
+        folder.Keep(Sample(At(10)));
+        entered.get_future().wait(); // the first prune has begun, and waits
+        for (int minute = 11; minute < 15; ++minute)
+            folder.Keep(Sample(At(minute)));
+        held->set_value();
+        folder.WaitForTidy();
+        QCOMPARE(Names(folder.RecordFiles()),
+                 QStringList({"2026-12-16T12-14-00Z.txt", "2026-12-16T12-13-00Z.txt",
+                              "2026-12-16T12-12-00Z.txt"}));
     }
 
     // A folder that is a file and a full disk: a German reason naming the place, and no
