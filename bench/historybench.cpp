@@ -138,16 +138,19 @@ int main(int argc, char* argv[]) {
     const int records = argc > 1 ? std::atoi(argv[1]) : 200;
     const int runs = argc > 2 ? std::atoi(argv[2]) : 7;
     if (records < 1 || runs < 1) {
-        std::fprintf(stderr, "usage: quobble-historybench [RECORDS] [RUNS]\n");
+        std::fprintf(stderr, "usage: quobble-historybench [RECORDS] [RUNS] [FOLDER]\n");
         return 2;
     }
+    // FOLDER, when given, is filled and kept: a game started with its data folder there
+    // shows these records.
     QTemporaryDir dir;
-    RecordFolder folder(dir.path(), records);
+    const QString path = argc > 3 ? QString::fromLocal8Bit(argv[3]) : dir.path();
+    RecordFolder folder(path, records);
     QElapsedTimer filling;
     filling.start();
     Fill(folder, records);
     std::printf("records        %d in %s, made in %.1f s\n", int(folder.Records().size()),
-                qPrintable(dir.path()), double(filling.elapsed()) / 1000);
+                qPrintable(path), double(filling.elapsed()) / 1000);
 
     History history;
     int threads = 0;

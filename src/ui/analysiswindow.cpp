@@ -7,6 +7,8 @@
 #include "decisionlist.h"
 #include "flatbutton.h"
 #include "fonts.h"
+#include "historyloader.h"
+#include "historyview.h"
 #include "keyboardmarks.h"
 #include "layout.h"
 #include "review.h"
@@ -45,6 +47,8 @@ constexpr QRect ListBox{Margin, 338, 760 - 2 * Margin, 5 * DecisionList::RowHeig
 constexpr QRect DecisionBox{Margin, 532, 760 - 2 * Margin, 44};
 // How many records are read, newest first, to find the newest finished game.
 constexpr int FinishedSearch = 50;
+// A reading of the history shorter than this goes untold (milliseconds).
+constexpr int HistoryMoment = 300;
 
 const char* const ScrollBarLook = R"(
 QScrollBar:vertical { background: black; width: 7px; margin: 0 0 0 2px; }
@@ -170,11 +174,39 @@ AnalysisWindow::AnalysisWindow(RecordShelf* shelf, AdviceSource& source, QWidget
         lblDecision->setText(lstDecisions->SelectedWords());
     });
 
-    QLabel* keys = TextLabel(this, QStringLiteral("lblAnalysisKeys"),
-                             QStringLiteral("Pfeile, Pos1, Ende: Entscheidung · S: Reihenfolge · "
-                                            "Bild auf, Bild ab: anderes Spiel · Escape: schließen"),
-                             {Margin, WindowSize.height() - 28}, QColor(160, 160, 160), plain);
-    Q_UNUSED(keys);
+    // The player's history, the other page, read by a loader of the window's own.
+    pnlHistory = new HistoryView(this);
+    pnlHistory->setObjectName(QStringLiteral("pnlHistory"));
+    pnlHistory->setGeometry(PageBox.adjusted(Margin, 4, -Margin, 0));
+    pnlHistory->hide();
+    history_ = new HistoryLoader(shelf_, *source_, this);
+    connect(history_, &HistoryLoader::progress, this, [this](int done, int total) {
+        historyDone_ = done;
+        historyTotal_ = total;
+        if (!historyMoment_.isActive())
+            pnlHistory->SetProgress(done, total);
+    });
+    connect(history_, &HistoryLoader::finished, this, [this](const History& history) {
+        historyMoment_.stop();
+        pnlHistory->SetHistory(history);
+    });
+    connect(history_, &HistoryLoader::failed, this, [this] {
+        historyMoment_.stop();
+        pnlHistory->SetMessage(QStringLiteral("Der Verlauf ist nicht möglich: Für die Tabelle "
+                                              "des besten Spiels fehlt der Speicher."));
+    });
+    historyMoment_.setSingleShot(true);
+    historyMoment_.setInterval(HistoryMoment);
+    connect(&historyMoment_, &QTimer::timeout, this, &AnalysisWindow::ShowHistoryProgress);
+    sbtGamePage = Button(this, "sbtGamePage", QStringLiteral("Spiel (G)"), {Margin, 8, 80, 21});
+    sbtHistoryPage =
+        Button(this, "sbtHistoryPage", QStringLiteral("Verlauf (V)"), {Margin + 84, 8, 90, 21});
+    connect(sbtGamePage, &FlatButton::activated, this, [this] { ShowPage(Page::Game); });
+    connect(sbtHistoryPage, &FlatButton::activated, this, [this] { ShowPage(Page::History); });
+
+    lblKeys = TextLabel(this, QStringLiteral("lblAnalysisKeys"), QString(),
+                        {Margin, WindowSize.height() - 28}, QColor(160, 160, 160), plain);
+    ShowKeys();
     auto* ok = Button(this, "sbtAnalysisOK", QStringLiteral("OK"),
                       {WindowSize.width() - Margin - 61, WindowSize.height() - 32, 61, 21});
     connect(ok, &FlatButton::activated, this, &AnalysisWindow::Close);
@@ -207,31 +239,40 @@ AnalysisWindow::~AnalysisWindow() {
         cancelled.waitForFinished();
 }
 
-void AnalysisWindow::AddHistoryPage(QWidget* page) {
-    // The one place where the player's history joins the window.
-    pnlHistory = page;
-    page->setParent(this);
-    page->setGeometry(PageBox);
-    page->hide();
-    sbtGamePage = Button(this, "sbtGamePage", QStringLiteral("Spiel (G)"), {Margin, 8, 80, 21});
-    sbtHistoryPage =
-        Button(this, "sbtHistoryPage", QStringLiteral("Verlauf (V)"), {Margin + 84, 8, 90, 21});
-    connect(sbtGamePage, &FlatButton::activated, this, [this] { ShowPage(pnlGame); });
-    connect(sbtHistoryPage, &FlatButton::activated, this, [this] { ShowPage(pnlHistory); });
-    sbtGamePage->show();
-    sbtHistoryPage->show();
-    if (auto* keys = findChild<QLabel*>(QStringLiteral("lblAnalysisKeys"))) {
-        keys->setText(keys->text() + QStringLiteral(" · G, V: Spiel, Verlauf"));
-        keys->adjustSize();
-    }
+void AnalysisWindow::ShowPage(Page page) {
+    pnlGame->setVisible(page == Page::Game);
+    pnlHistory->setVisible(page == Page::History);
+    // The page shown has its caption in white, the other in the accent.
+    sbtGamePage->SetTextColour(page == Page::Game ? QColor(Qt::white) : Layout::Accent);
+    sbtHistoryPage->SetTextColour(page == Page::History ? QColor(Qt::white) : Layout::Accent);
+    ShowKeys();
+    if (page != Page::History || !historyStale_)
+        return;
+    // Records kept since the window opened are in the history the next time it opens.
+    historyStale_ = false;
+    historyDone_ = 0;
+    historyTotal_ = 0;
+    historyMoment_.start();
+    history_->Start();
 }
 
-void AnalysisWindow::ShowPage(QWidget* page) {
-    if (!page)
-        return;
-    pnlGame->setVisible(page == pnlGame);
-    if (pnlHistory)
-        pnlHistory->setVisible(page == pnlHistory);
+AnalysisWindow::Page AnalysisWindow::PageShown() const {
+    return pnlHistory->isVisible() ? Page::History : Page::Game;
+}
+
+void AnalysisWindow::ShowHistoryProgress() {
+    if (history_->Running())
+        pnlHistory->SetProgress(historyDone_, historyTotal_);
+}
+
+void AnalysisWindow::ShowKeys() {
+    lblKeys->setText(
+        PageShown() == Page::History
+            ? QStringLiteral("Pfeile, Pos1, Ende, Bild auf, Bild ab: Person · G: Spiel · "
+                             "Escape: schließen")
+            : QStringLiteral("Pfeile, Pos1, Ende: Entscheidung · S: Reihenfolge · Bild auf, "
+                             "Bild ab: anderes Spiel · V: Verlauf · Escape: schließen"));
+    lblKeys->adjustSize();
 }
 
 void AnalysisWindow::paintEvent(QPaintEvent*) {
@@ -251,7 +292,10 @@ void AnalysisWindow::paintEvent(QPaintEvent*) {
 
 void AnalysisWindow::Open() {
     waitingForTable_ = false;
-    ShowPage(pnlGame);
+    history_->Cancel();
+    historyMoment_.stop();
+    historyStale_ = true;
+    ShowPage(Page::Game);
     show();
     raise();
     activateWindow();
@@ -472,6 +516,8 @@ void AnalysisWindow::SetOrder(DecisionOrder order) {
 }
 
 void AnalysisWindow::Close() {
+    history_->Cancel();
+    historyMoment_.stop();
     hide();
     emit closed();
 }
@@ -491,6 +537,16 @@ void AnalysisWindow::Key(QKeyEvent* event) {
     const bool repeat = KeyboardMarks::Instance().IsRepeat(event);
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     if (modifiers != Qt::NoModifier && modifiers != Qt::ShiftModifier)
+        return;
+    // On the history's page its list takes the keys that move over it; the decisions and
+    // their order are the game's page's.
+    const bool history = pnlHistory->isVisible();
+    if (history && pnlHistory->Key(event)) {
+        event->accept();
+        return;
+    }
+    event->accept();
+    if (history && event->key() == Qt::Key_S)
         return;
     switch (event->key()) {
     case Qt::Key_Escape:
@@ -526,11 +582,11 @@ void AnalysisWindow::Key(QKeyEvent* event) {
         break;
     case Qt::Key_G:
         if (!repeat)
-            ShowPage(pnlGame);
+            ShowPage(Page::Game);
         break;
     case Qt::Key_V:
         if (!repeat)
-            ShowPage(pnlHistory);
+            ShowPage(Page::History);
         break;
     default:
         break; // nothing under the window takes a key

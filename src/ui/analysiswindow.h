@@ -9,6 +9,7 @@
 #include <QList>
 #include <QPromise>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -19,6 +20,8 @@ class AdviceSource;
 class CourseChart;
 class DecisionList;
 class FlatButton;
+class HistoryLoader;
+class HistoryView;
 class QKeyEvent;
 class QLabel;
 class QScrollArea;
@@ -66,10 +69,13 @@ public:
     // The time from the request (opening, or choosing a game) to the analysis shown.
     qint64 LastShownMilliseconds() const { return shownAfter_; }
 
-    // The place of a player's history: a page given here stands beside the game's analysis,
-    // with a switch between them ("Spiel", "Verlauf", keys G and V). Until one is given the
-    // window shows the game's analysis alone, without a switch.
-    void AddHistoryPage(QWidget* page);
+    // The pages: the game's analysis, and a player's history ("Spiel", "Verlauf", keys G
+    // and V). The history is read afresh from every kept record the first time its page
+    // shows after the window opens; while the reading takes longer than a moment the page
+    // tells how far it has come.
+    enum class Page { Game, History };
+    void ShowPage(Page page);
+    Page PageShown() const;
 
 signals:
     void closed();
@@ -105,7 +111,10 @@ private:
     void ShowNote(const QString& note);
     void SetTitle();
     void FillDecisions();
-    void ShowPage(QWidget* page);
+    // The history's reading has taken longer than a moment: the page tells how far it is.
+    void ShowHistoryProgress();
+    // The line of keys at the window's foot, for the page shown.
+    void ShowKeys();
 
     RecordShelf* shelf_;
     AdviceSource* source_;
@@ -120,7 +129,13 @@ private:
     qint64 shownAfter_ = -1;
 
     QWidget* pnlGame = nullptr;
-    QWidget* pnlHistory = nullptr; // the player's history, once it is given
+    HistoryView* pnlHistory = nullptr;
+    HistoryLoader* history_ = nullptr;
+    bool historyStale_ = true; // the page shows no reading since the window opened
+    QTimer historyMoment_;     // how long a reading goes untold
+    int historyDone_ = 0;
+    int historyTotal_ = 0;
+    QLabel* lblKeys = nullptr;
     FlatButton* sbtGamePage = nullptr;
     FlatButton* sbtHistoryPage = nullptr;
     QLabel* lblGame = nullptr;

@@ -18,6 +18,12 @@ public:
 
     FlatButton(const QString& text, QColor textColour, Trigger trigger, QWidget* parent);
 
+    // The caption's colour, as a choice among buttons tells the one chosen.
+    void SetTextColour(QColor colour) {
+        textColour_ = colour;
+        update();
+    }
+
 signals:
     void activated();
 

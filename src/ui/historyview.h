@@ -31,6 +31,8 @@ public:
     // Shows a history. The person selected before stays selected (by name) while the
     // history still has it, else the first.
     void SetHistory(const History& history);
+    // Shows a text in place of the history: why there is none.
+    void SetMessage(const QString& text) { ShowMessage(text); }
 
     // A key handed on by the host. Up, Down, Home, End, Page Up and Page Down move the
     // selection and are taken (true); any other key is left to the host (false, and the

@@ -13,6 +13,7 @@
 #include "game.h"
 #include "gamewindow.h"
 #include "highscores.h"
+#include "historyview.h"
 #include "nullview.h"
 #include "random.h"
 #include "record.h"
@@ -790,28 +791,37 @@ private slots:
                  qPrintable(figures[0]));
     }
 
-    // The place of a player's history: without a page there is no switch; with one, V shows it
-    // and G the game's analysis again.
-    void historyPageSwitch() {
+    // The player's history on a page of its own: V shows it, read from the kept records, G
+    // the game's analysis again; its list takes the arrows there, and the decisions do not
+    // move under it.
+    void historyPage() {
         Start start(play);
+        start.shelf.Texts = {GameRecordText(7, 0, "Anna"), GameRecordText(8, 0, "Bea"),
+                             QStringLiteral("no record at all")};
         start.Ready();
         start.OpenAndWait();
-        QVERIFY(!start.Find("sbtHistoryPage"));
-        start.Key(Qt::Key_V); // nothing to switch to
-        QVERIFY(start.Find("pnlGame")->isVisible());
-        auto* page = new QWidget;
-        page->setObjectName("pnlHistoryGiven");
-        start.Window()->AddHistoryPage(page);
-        QVERIFY(start.Find("sbtHistoryPage"));
+        auto* page = start.Find<HistoryView>("pnlHistory");
+        QVERIFY(page && !page->isVisible());
+        const int decision = start.List()->Selected();
         start.Key(Qt::Key_V);
         QVERIFY(page->isVisible() && !start.Find("pnlGame")->isVisible());
+        QTRY_VERIFY(page->Message().isEmpty());
+        QCOMPARE(page->Selected(), 0);
+        start.Key(Qt::Key_Down);
+        QCOMPARE(page->Selected(), 1);
+        QCOMPARE(start.List()->Selected(), decision);
+        QVERIFY(page->ShownName(1).startsWith(QLatin1String("Bea")));
         start.Key(Qt::Key_G);
         QVERIFY(!page->isVisible() && start.Find("pnlGame")->isVisible());
         start.Release("sbtHistoryPage");
         QVERIFY(page->isVisible());
+        // A game kept while the window stood is in the history the next time it opens.
+        start.shelf.Texts.prepend(GameRecordText(9, 0, "Cem"));
         start.Key(Qt::Key_Escape);
-        start.start->ShowAnalysis(); // opens on the game's analysis
+        start.OpenAndWait(); // opens on the game's analysis
         QVERIFY(start.Find("pnlGame")->isVisible() && !page->isVisible());
+        start.Key(Qt::Key_V);
+        QTRY_VERIFY(page->ShownName(2).startsWith(QLatin1String("Cem")));
     }
 };
 
