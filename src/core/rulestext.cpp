@@ -66,7 +66,9 @@ std::vector<RulesSection> RulesSections() {
                          "die Analyse des letzten Spiels: die Punkte jedes Platzes, aufgeteilt in "
                          "Würfelglück und den Preis der Entscheidungen, ihr Verlauf über das Spiel "
                          "und jede Entscheidung mit dem, was besser gewesen wäre, und was sie "
-                         "gekostet hat. Ältere Spiele sind zu wählen.")}});
+                         "gekostet hat. Ältere Spiele sind zu wählen. Der Verlauf zeigt für "
+                         "jeden Namen alle Spiele: Punkte und Preis je Entscheidung im Mittel, "
+                         "mit ihrer Unsicherheit.")}});
     sections.push_back(
         {QStringLiteral("Tasten"),
          {QStringLiteral("Startfenster: Pfeile und Tab wählen, Return oder Leertaste drückt"),
@@ -75,8 +77,8 @@ std::vector<RulesSection> RulesSections() {
           QStringLiteral("Highscore: Return oder Escape ist OK"),
           QStringLiteral("Analyse: A im Menü öffnet sie; Pfeile, Pos1 und Ende wählen eine "
                          "Entscheidung, S sortiert nach Spielverlauf oder teuerste zuerst, Bild "
-                         "auf und Bild ab wählen ein neueres oder älteres Spiel, Return oder "
-                         "Escape ist OK"),
+                         "auf und Bild ab wählen ein neueres oder älteres Spiel, V zeigt den "
+                         "Verlauf, G wieder das Spiel, Return oder Escape ist OK"),
           QStringLiteral("Im eigenen Zug: Leertaste würfelt, 1 bis 5 halten, Pfeile wählen ein "
                          "Feld, Return trägt ein, ? zeigt den besten Zug, Escape beendet das "
                          "Spiel"),
