@@ -243,6 +243,23 @@ def check_analysis(app):
     if not wait_for("the second decision read",
                     lambda: find_prefix(app, "Entscheidungen, 2 von ", "list"), 5):
         return
+    # V: the player's history, read from the records; the game just played is in it.
+    keys("v")
+    chart = wait_for("the history's chart of points with its figures", lambda: [
+        c for c in [find(app, "Punkte je Spiel", "chart")]
+        if c and (c.description or "")], 15)
+    if not chart:
+        return
+    print("the history's chart, read: %r" % chart[0].description.split("\n")[0])
+    row = find_prefix(app, "Spieler 1: 1 Spiel, ", None)
+    if not row or "Mittel " not in row.name or "je Entscheidung" not in row.name:
+        fail("the history's row of the person is not read: %r" % (row.name if row else None))
+    else:
+        print("the history's row, read: %r" % row.name)
+    keys("g")
+    if not wait_for("the game's analysis again",
+                    lambda: find(app, "Erwartete Punkte im Lauf des Spiels", "chart"), 5):
+        return
     keys("Escape")
     wait_for("the analysis closed",
              lambda: not find(app, "Erwartete Punkte im Lauf des Spiels", "chart"), 5)
