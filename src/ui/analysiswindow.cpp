@@ -13,6 +13,8 @@
 #include "layout.h"
 #include "review.h"
 #include "textlabel.h"
+#include "thinscrollbar.h"
+#include "windowground.h"
 #include "yardstickchart.h"
 
 #include <QCloseEvent>
@@ -49,13 +51,6 @@ constexpr QRect DecisionBox{Margin, 532, 760 - 2 * Margin, 44};
 constexpr int FinishedSearch = 50;
 // A reading of the history shorter than this goes untold (milliseconds).
 constexpr int HistoryMoment = 300;
-
-const char* const ScrollBarLook = R"(
-QScrollBar:vertical { background: black; width: 7px; margin: 0 0 0 2px; }
-QScrollBar::handle:vertical { background: rgb(0, 137, 216); min-height: 16px; }
-QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }
-QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: black; }
-)";
 
 QString Computing() {
     return QStringLiteral("Die Analyse wird berechnet …");
@@ -145,7 +140,7 @@ AnalysisWindow::AnalysisWindow(RecordShelf* shelf, AdviceSource& source, QWidget
     scrSummary->setWidgetResizable(true);
     scrSummary->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scrSummary->setFocusPolicy(Qt::NoFocus);
-    scrSummary->verticalScrollBar()->setStyleSheet(QLatin1String(ScrollBarLook));
+    scrSummary->verticalScrollBar()->setStyleSheet(QLatin1String(ThinScrollBarLook));
     QPalette black = scrSummary->palette();
     black.setColor(QPalette::Window, Qt::black);
     scrSummary->setPalette(black);
@@ -276,18 +271,8 @@ void AnalysisWindow::ShowKeys() {
 }
 
 void AnalysisWindow::paintEvent(QPaintEvent*) {
-    // Black, with the raised double ring of the game window's edge.
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
-    const QColor light(255, 255, 255);
-    const QColor shadow(128, 128, 128);
-    for (int ring = 0; ring < 2; ++ring) {
-        const QRect r = rect().adjusted(ring, ring, -ring, -ring);
-        painter.fillRect(r.left(), r.top(), r.width(), 1, light);
-        painter.fillRect(r.left(), r.top(), 1, r.height(), light);
-        painter.fillRect(r.left(), r.bottom(), r.width(), 1, shadow);
-        painter.fillRect(r.right(), r.top(), 1, r.height(), shadow);
-    }
+    PaintWindowGround(painter, rect());
 }
 
 void AnalysisWindow::Open() {

@@ -5,6 +5,7 @@
 #include "coursechart.h"
 #include "fonts.h"
 #include "layout.h"
+#include "thinscrollbar.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -24,13 +25,6 @@ constexpr int FiguresWidth = 96;
 const QColor Selection(0, 45, 80);
 const QColor Quiet(160, 160, 160);
 
-const char* const ScrollBarLook = R"(
-QScrollBar:vertical { background: black; width: 7px; margin: 0 0 0 2px; }
-QScrollBar::handle:vertical { background: rgb(0, 137, 216); min-height: 16px; }
-QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }
-QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: black; }
-)";
-
 } // namespace
 
 DecisionList::DecisionList(QWidget* parent)
@@ -41,7 +35,7 @@ DecisionList::DecisionList(QWidget* parent)
     setFont(Fonts::GameFont(11, false, devicePixelRatioF()));
     bar_ = new QScrollBar(Qt::Vertical, this);
     bar_->setObjectName(QStringLiteral("scbDecisions"));
-    bar_->setStyleSheet(QLatin1String(ScrollBarLook));
+    bar_->setStyleSheet(QLatin1String(ThinScrollBarLook));
     bar_->setFocusPolicy(Qt::NoFocus);
     connect(bar_, &QScrollBar::valueChanged, this, qOverload<>(&QWidget::update));
     const qreal ratio = devicePixelRatioF();

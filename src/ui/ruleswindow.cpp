@@ -6,6 +6,7 @@
 #include "keyboardmarks.h"
 #include "layout.h"
 #include "rulestext.h"
+#include "windowground.h"
 
 #include <QBoxLayout>
 #include <QKeyEvent>
@@ -128,16 +129,6 @@ void RulesWindow::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void RulesWindow::paintEvent(QPaintEvent*) {
-    // Black, with the raised double ring of the game window's edge.
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
-    const QColor light(255, 255, 255);
-    const QColor shadow(128, 128, 128);
-    for (int ring = 0; ring < 2; ++ring) {
-        const QRect r = rect().adjusted(ring, ring, -ring, -ring);
-        painter.fillRect(r.left(), r.top(), r.width(), 1, light);
-        painter.fillRect(r.left(), r.top(), 1, r.height(), light);
-        painter.fillRect(r.left(), r.bottom(), r.width(), 1, shadow);
-        painter.fillRect(r.right(), r.top(), 1, r.height(), shadow);
-    }
+    PaintWindowGround(painter, rect());
 }
