@@ -373,11 +373,12 @@ private slots:
         QTest::newRow("latin") << QStringLiteral("Maximiliane Wolkenschieberin");
         QTest::newRow("cjk") << QStringLiteral(
             "山田太郎山田太郎山田太郎山田太郎山田太郎山田太郎山田太郎山");
-        QTest::newRow("emoji") << QStringLiteral("😀🎲👍🏽🎉😀🎲👍🏽🎉😀🎲👍🏽🎉😀🎲👍🏽🎉😀"
-                                                 "🎲"
-                                                 "👍"
-                                                 "🏽"
-                                                 "🎉");
+        QTest::newRow("emoji") << QStringLiteral(
+            "😀🎲👍🏽🎉😀🎲👍🏽🎉😀🎲👍🏽🎉😀🎲👍🏽🎉😀"
+            "🎲"
+            "👍"
+            "🏽"
+            "🎉");
         QTest::newRow("arabic") << QStringLiteral("محمد عبد الرحمن بن عبد العزيزي");
         QTest::newRow("mixed") << QStringLiteral("Zoë Ωμέγα Щукина 山田 😀🎲 محمد");
     }
