@@ -12,6 +12,7 @@
 #include "keyboardmarks.h"
 #include "layout.h"
 #include "review.h"
+#include "ruleswindow.h"
 #include "textlabel.h"
 #include "thinscrollbar.h"
 #include "windowground.h"
@@ -559,6 +560,10 @@ void AnalysisWindow::Key(QKeyEvent* event) {
     case Qt::Key_PageUp:
         if (!repeat)
             ChooseRecord(at_ - 1);
+        break;
+    case Qt::Key_F1:
+        if (!repeat)
+            RulesWindow::ShowOver(this);
         break;
     case Qt::Key_S:
         if (!repeat)

@@ -50,8 +50,10 @@ public:
     // Shows the window and reads the list of kept records afresh: the newest finished game
     // shows, else the newest.
     void Open();
-    // A key: Escape and Return close; Up, Down, Home, End move over the decisions; S switches
-    // their order; Page Down shows an older game, Page Up a newer one.
+    // A key: Escape and Return close; F1 shows the rules; V and G turn to the history and back.
+    // On the game's page Up, Down, Home, End move over the decisions, S switches their order,
+    // Page Down shows an older game, Page Up a newer one; on the history's page its list takes
+    // the arrows, Home, End and the page keys.
     void Key(QKeyEvent* event);
     // "OK": hides the window and says so.
     void Close();

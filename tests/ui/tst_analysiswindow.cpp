@@ -18,6 +18,7 @@
 #include "random.h"
 #include "record.h"
 #include "review.h"
+#include "ruleswindow.h"
 #include "situationline.h"
 #include "startwindow.h"
 #include "wording.h"
@@ -822,6 +823,22 @@ private slots:
         QVERIFY(start.Find("pnlGame")->isVisible() && !page->isVisible());
         start.Key(Qt::Key_V);
         QTRY_VERIFY(page->ShownName(2).startsWith(QLatin1String("Cem")));
+    }
+
+    // F1 shows the rules over the analysis; closing them leaves the analysis standing, with
+    // its keys.
+    void rulesOverTheAnalysis() {
+        Start start(play);
+        start.Ready();
+        start.OpenAndWait();
+        start.Key(Qt::Key_F1);
+        auto* rules = start.Window()->findChild<RulesWindow*>();
+        QVERIFY(rules && rules->isVisible());
+        Start::KeyTo(rules, Qt::Key_Escape);
+        QVERIFY(!rules->isVisible());
+        QVERIFY(start.Window()->isVisible());
+        start.Key(Qt::Key_V);
+        QVERIFY(start.Find("pnlHistory")->isVisible());
     }
 };
 
