@@ -4,8 +4,6 @@
 #include "scoring.h"
 #include "wording.h"
 
-#include <QStringList>
-
 #include <algorithm>
 
 namespace {
@@ -171,98 +169,4 @@ QString MoveWords(const TurnMove& move, const SeatSituation& situation) {
                             WriteKeepsFifty(category, sheet.Category(category), counts));
     }
     return HoldWords(FaceList(situation.Dice, move.Hold.Positions));
-}
-
-namespace {
-
-// "Spieler 2 (Computer, Meister): 255 Punkte = 255,7 erwartet − 0,7 Würfelglück − 0,0 durch
-// Entscheidungen, 0,00 Punkte je Entscheidung"; for a seat whose points are not told
-// apart, its points where they are known and the cost of a decision.
-QString ComputerSeatLine(const TPlayer& player, const SeatReview& sum,
-                         const std::optional<int>& points) {
-    const QString seat = ComputerSeatWords(player.Name, player.Level);
-    const QString perDecision = PerDecisionWords(sum.MeanLoss());
-    if (sum.Whole)
-        return LuckApartWords(seat, sum.Points, sum.Start, sum.Loss) + QStringLiteral(", ") +
-               perDecision;
-    return seat + QStringLiteral(": ") +
-           (points ? Unbroken(PointsWord(*points)) + QStringLiteral(", ") : QString()) +
-           perDecision;
-}
-
-} // namespace
-
-QString ReviewText(const GameRecord& record, const RecordReview& review,
-                   const std::optional<std::array<int, SeatCount + 1>>& points) {
-    QStringList persons;
-    QStringList computers;
-    for (int p = 1; p <= SeatCount; ++p) {
-        if (review.Seats[std::size_t(p)].Decisions == 0)
-            continue;
-        (record.Players[p].Human ? persons : computers) << QString::number(p);
-    }
-    // The text is wrapped where it shows: a number stays with its unit.
-    QStringList text;
-    if (!record.Finished)
-        text << AbandonedGameWords(record.Started);
-    if (persons.isEmpty())
-        text << QStringLiteral("In diesem Spiel hat keine Person entschieden.");
-    bool firstPerson = true;
-    for (const QString& seatText : persons) {
-        const int seat = seatText.toInt();
-        const SeatReview& sum = review.Seats[std::size_t(seat)];
-        if (!firstPerson)
-            text << QString();
-        firstPerson = false;
-        const QString& name = record.Players[seat].Name;
-        if (sum.Whole) {
-            text << LuckApartWords(name, sum.Points, sum.Start, sum.Loss);
-        } else {
-            text << (points
-                         ? QStringLiteral("%1: %2").arg(name, Unbroken(PointsWord((*points)[seat])))
-                         : name);
-            text << QStringLiteral("Verlust zum besten Spiel: %1")
-                        .arg(Unbroken(DecimalPoints(sum.Loss) + QStringLiteral(" Punkte")));
-        }
-        text << QStringLiteral("je Entscheidung: %1 (%2)")
-                    .arg(DecimalPoints(sum.MeanLoss(), 2), Unbroken(DecisionsWord(sum.Decisions)));
-        // Every decision that cost a tenth of a point or more, the costliest first.
-        std::vector<const ReviewedDecision*> costly;
-        for (const ReviewedDecision& decision : review.Decisions)
-            if (decision.Decision.Seat == seat && decision.Loss >= 0.05)
-                costly.push_back(&decision);
-        std::stable_sort(
-            costly.begin(), costly.end(),
-            [](const ReviewedDecision* a, const ReviewedDecision* b) { return a->Loss > b->Loss; });
-        text << (costly.empty()
-                     ? QStringLiteral("Keine Entscheidung kostete 0,1\u00A0Punkte oder mehr.")
-                     : QStringLiteral("Entscheidungen ab 0,1\u00A0Punkten Verlust, die teuerste "
-                                      "zuerst; „im Mittel“ sind die am Ende erwarteten Punkte:"));
-        for (const ReviewedDecision* decision : costly) {
-            const SeatSituation& situation = decision->Decision.Situation;
-            text << QStringLiteral("%1, %2: %3 (−%4)")
-                        .arg(Unbroken(QStringLiteral("Runde %1").arg(situation.Round)),
-                             Unbroken(QStringLiteral("%1. Wurf")
-                                          .arg(ThrowsPerTurn - situation.ThrowsLeft)),
-                             FaceList(situation.Dice, AllDice), DecimalPoints(decision->Loss));
-            // Both moves with their worth: the loss is the difference.
-            text << QStringLiteral("  gespielt: %1, %2")
-                        .arg(MoveWords(decision->Decision.Move, situation),
-                             Unbroken(QStringLiteral("im Mittel ") +
-                                      DecimalPoints(decision->Value)));
-            text << QStringLiteral("  besser: %1, %2")
-                        .arg(MoveWords(decision->Best, situation),
-                             Unbroken(QStringLiteral("im Mittel ") +
-                                      DecimalPoints(decision->BestValue)));
-        }
-    }
-    if (!computers.isEmpty())
-        text << QString();
-    for (const QString& seatText : computers) {
-        const int seat = seatText.toInt();
-        const SeatReview& sum = review.Seats[std::size_t(seat)];
-        text << ComputerSeatLine(record.Players[seat], sum,
-                                 points ? std::optional<int>((*points)[seat]) : std::nullopt);
-    }
-    return text.join(QLatin1Char('\n'));
 }

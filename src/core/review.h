@@ -8,7 +8,6 @@
 
 #include <array>
 #include <functional>
-#include <optional>
 #include <vector>
 
 // A decision measured against perfect play: the expected final points of the seat after
@@ -80,19 +79,6 @@ public:
     virtual QString Record(const QByteArray& key, QString& reason) = 0;
 };
 
-// A move made or best in the situation, as the review names it: "5, 5 halten", "alle neu
+// A move made or best in the situation, as the analysis names it: "5, 5 halten", "alle neu
 // würfeln", "3er (6 Punkte)", "Quobble bleibt bei 50 Punkten (Zug ohne Eintrag)".
 QString MoveWords(const TurnMove& move, const SeatSituation& situation);
-
-// The review of a game as the players read it, in German: an abandoned game named as
-// such; for each person of the game the points (left out when the record could not be
-// played through), the expected points lost against perfect play in total and per
-// decision, and every decision that cost a tenth of a point or more, the costliest first,
-// each with its dice, the move made, the best move and what the move made cost (both
-// moves' expected final points); and for every seat that is Whole, computer seats too, its
-// points told apart into the start's value, the luck of its throws and the cost of its
-// decisions (for a person in place of the points and the loss); and for every computer
-// seat that decided, its level and the cost of its decisions per decision. Meant to be
-// wrapped and scrolled: names and numbers with their units are Unbroken.
-QString ReviewText(const GameRecord& record, const RecordReview& review,
-                   const std::optional<std::array<int, SeatCount + 1>>& points);

@@ -155,11 +155,6 @@ QString LuckApartWords(const QString& name, int points, double start, double los
                     QStringLiteral(" durch Entscheidungen"));
 }
 
-QString DecisionsWord(int decisions) {
-    return decisions == 1 ? QStringLiteral("1 Entscheidung")
-                          : QStringLiteral("%1 Entscheidungen").arg(decisions);
-}
-
 QString ComputerSeatWords(const QString& name, ComputerLevel level) {
     return QStringLiteral("%1 (Computer, %2)").arg(name, LevelMenuName(level));
 }

@@ -8,7 +8,7 @@
 #include <array>
 
 // Every German wording of the rules in one place: the names of the categories and rows,
-// points, the faces of dice, and the moves as the advice, the review, the previews of the
+// points, the faces of dice, and the moves as the advice, the analysis, the previews of the
 // score cells and the screen reader tell them. Whoever shows a move builds its text here,
 // so the same move reads the same everywhere.
 
@@ -44,14 +44,14 @@ QString HoldWords(const QString& keptFaces);
 // würfeln", "6, 6 halten, 3 freigeben und würfeln", "alle Würfel neu würfeln", "3
 // freigeben und alle Würfel neu würfeln".
 QString HoldAndThrowWords(const QString& keptFaces, const QString& releasedFaces);
-// The writes below are wrapped where they show (the advice tip, the review): the category's
+// The writes below are wrapped where they show (the advice tip, the analysis): the category's
 // name and the points in them are each Unbroken.
 // A write named by its category: "Full-House eintragen".
 QString WriteWords(int category);
 // A write with what its cell then holds: "Full-House eintragen (25 Punkte)"; a write that
 // keeps a Quobble cell at 50: "Quobble eintragen (bleibt bei 50 Punkten)".
 QString WriteWords(int category, int written, bool keepsFifty);
-// A write as the review lists it: "3er (6 Punkte)".
+// A write as the analysis lists it: "3er (6 Punkte)".
 QString WrittenWords(int category, int written);
 // The same, or for a write that keeps a Quobble cell at 50: "Quobble bleibt bei 50 Punkten
 // (Zug ohne Eintrag)".
@@ -76,7 +76,7 @@ QString KeptFiftyAnnouncement(const QString& name);
 // A hold at the table: "Anna hält 6, 6", "Anna hält keinen Würfel".
 QString HoldAnnouncement(const QString& name, const QString& heldFaces);
 
-// --- The review ---
+// --- The analysis ---
 
 // A seat's points told apart into what perfect play expected at the start, the luck of the
 // dice and the cost of the decisions: "Anna: 231 Punkte = 255,7 erwartet + 13,5
@@ -84,13 +84,11 @@ QString HoldAnnouncement(const QString& name, const QString& heldFaces);
 // start and the loss are rounded to one decimal and the luck is shown as what makes the
 // figures add up to the points, so it can differ from its own rounding by 0,1.
 QString LuckApartWords(const QString& name, int points, double start, double loss);
-// "1 Entscheidung", "12 Entscheidungen".
-QString DecisionsWord(int decisions);
-// A computer seat as the review names it, with its level: "Spieler 2 (Computer, Meister)";
+// A computer seat as the analysis names it, with its level: "Spieler 2 (Computer, Meister)";
 // the default level is named too ("Computer, Normal").
 QString ComputerSeatWords(const QString& name, ComputerLevel level);
-// The mean cost of a seat's decisions, to two decimals: "0,73 Punkte je Entscheidung".
+// The mean cost of a decision, to two decimals: "0,73 Punkte je Entscheidung".
 QString PerDecisionWords(double meanLoss);
-// The heading of an abandoned game's review: "Abgebrochenes Spiel vom 16.12.2026, 13:52
+// The heading of an abandoned game's analysis: "Abgebrochenes Spiel vom 16.12.2026, 13:52
 // Uhr", at the clock the record states; "Abgebrochenes Spiel" without a valid start.
 QString AbandonedGameWords(const QDateTime& started);

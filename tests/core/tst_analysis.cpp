@@ -1,11 +1,15 @@
+#include "fakes.h"
+#include "memoryrecords.h"
 #include "wholegames.h"
 
 #include "analysis.h"
+#include "game.h"
 #include "perfectplay.h"
 #include "record.h"
 #include "review.h"
 #include "wording.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 #include <cmath>
@@ -54,6 +58,15 @@ class tst_Analysis : public QObject {
                 QVERIFY2(std::abs(step + decision.Loss) < 1e-9, qPrintable(QString::number(step)));
             }
         }
+    }
+
+    // The summary wraps where it shows: no figure parts from its unit or its word, no sign
+    // from its figure.
+    static void CheckUnbroken(const QStringList& lines) {
+        static const QRegularExpression broken(
+            QStringLiteral("\\d (Punkt|erwartet|Würfelglück|durch)|[−+] \\d"));
+        for (const QString& line : lines)
+            QVERIFY2(!broken.match(line).hasMatch(), qPrintable(line));
     }
 
 private slots:
@@ -226,6 +239,155 @@ private slots:
             }
         }
         QVERIFY(costly && best);
+    }
+
+    // --- The summary's words ---
+
+    // A finished game tells every seat's points apart, a computer seat named with its level;
+    // perfect play, at the level Meister, loses nothing.
+    void summaryTellsEverySeatApart() {
+        std::array<TScoreSheet, SeatCount + 1> sheets{};
+        GameRecord record = PlayGame(*play, 2, QStringLiteral("HCPC"), 0, sheets);
+        record.Players[1].Name = QStringLiteral("Anna");
+        const GameAnalysis analysis = AnalyseRecord(Moves(), RecordText(record));
+        for (int p = 1; p <= SeatCount; ++p)
+            QVERIFY(analysis.Review.Seats[std::size_t(p)].Whole);
+        const QStringList lines = SummaryLines(analysis);
+        const auto apart = [&](int seat, const QString& name) {
+            const SeatReview& sum = analysis.Review.Seats[std::size_t(seat)];
+            return LuckApartWords(name, sheets[seat][Cell::Points], sum.Start, sum.Loss);
+        };
+        QCOMPARE(lines, QStringList({apart(1, "Anna"), apart(2, "Spieler 2 (Computer, Normal)"),
+                                     apart(3, "Spieler 3 (Computer, Meister)"),
+                                     apart(4, "Spieler 4 (Computer, Normal)")}));
+        QVERIFY2(lines[0].startsWith("Anna: " + Unbroken(PointsWord(sheets[1][Cell::Points])) +
+                                     " = " + Unbroken("255,7 erwartet") + " "),
+                 qPrintable(lines[0]));
+        QCOMPARE(analysis.Review.Seats[3].Loss, 0.0);
+        QVERIFY2(lines[2].endsWith(" " + Unbroken("− 0,0 durch Entscheidungen")),
+                 qPrintable(lines[2]));
+        QVERIFY(analysis.Review.Seats[2].Loss > 0.05); // the computer player's seats lose
+        CheckUnbroken(lines);
+    }
+
+    // An abandoned game is named so and tells no seat's points apart, yet names each computer
+    // seat with its level; a record of version 1 names no level, and its computer seats are
+    // Normal.
+    void abandonedSummaryNamesEachLevel_data() {
+        QTest::addColumn<bool>("versionOne");
+        QTest::newRow("version 2") << false;
+        QTest::newRow("version 1") << true;
+    }
+    void abandonedSummaryNamesEachLevel() {
+        QFETCH(bool, versionOne);
+        std::array<TScoreSheet, SeatCount + 1> sheets{};
+        GameRecord played = PlayGame(*play, 3, QStringLiteral("HCPC"), 17, sheets);
+        played.Players[4].Level = ComputerLevel::Einsteiger;
+        QString text = RecordText(played);
+        if (versionOne)
+            text.replace("# Quobble game record 2\n", "# Quobble game record 1\n")
+                .replace(QRegularExpression(" computer [a-z]+ "), " computer ");
+        QCOMPARE(ReadRecord(text).Version, versionOne ? 1 : 2);
+        const GameAnalysis analysis = AnalyseRecord(Moves(), text);
+        QCOMPARE(analysis.UnreadLines, 0);
+        QVERIFY(analysis.Points);
+        QVERIFY2(RecordTitle(analysis.Record).endsWith(", abgebrochen"),
+                 qPrintable(RecordTitle(analysis.Record)));
+        const QStringList names =
+            versionOne
+                ? QStringList{"Spieler 1", "Spieler 2 (Computer, Normal)",
+                              "Spieler 3 (Computer, Normal)", "Spieler 4 (Computer, Normal)"}
+                : QStringList{"Spieler 1", "Spieler 2 (Computer, Normal)",
+                              "Spieler 3 (Computer, Meister)", "Spieler 4 (Computer, Einsteiger)"};
+        QStringList expected;
+        for (int seat = 1; seat <= SeatCount; ++seat) {
+            const SeatReview& sum = analysis.Review.Seats[std::size_t(seat)];
+            QVERIFY(sum.Decisions > 0 && !sum.Whole);
+            expected << names[seat - 1] + ": " + Unbroken(PointsWord(sheets[seat][Cell::Points])) +
+                            ", " +
+                            Unbroken("−" + DecimalPoints(sum.Loss) + " durch Entscheidungen") +
+                            ", nicht zu Ende gespielt";
+        }
+        const QStringList lines = SummaryLines(analysis);
+        QCOMPARE(lines, expected);
+        QVERIFY(!lines.join('\n').contains("Würfelglück"));
+        CheckUnbroken(lines);
+    }
+
+    // Regression: an abandoned game read like a finished one ("Spieler 1: 0 Punkte"). A game
+    // abandoned after one write is named abandoned with its start, and tells the points the
+    // seat has, not apart.
+    void abandonedAfterOneWrite() {
+        ScriptedRandom random;
+        SilentPacer pacer;
+        MemoryRecords records;
+        Game game(random, pacer);
+        SeatPlayers(game, "HCCC");
+        game.SetRecordSink(&records);
+        game.NewGame();
+        random.Script({3, 3, 5, 2, 6});
+        game.PersonThrows();
+        QVERIFY(game.Apply(TurnMove::Writing(Category::Chance)));
+        game.Abandon();
+        QCOMPARE(int(records.Kept.size()), 1);
+        const GameAnalysis analysis = AnalyseRecord(Moves(), RecordText(records.Kept.at(0)));
+        QVERIFY(!analysis.Record.Finished);
+        QCOMPARE(RecordTitle(analysis.Record),
+                 QStringLiteral("Spiel vom 16.12.2026, 13:52 Uhr, abgebrochen"));
+        QCOMPARE(AbandonedGameWords(analysis.Record.Started),
+                 QStringLiteral("Abgebrochenes Spiel vom 16.12.2026, 13:52 Uhr"));
+        const SeatReview& seat = analysis.Review.Seats[1];
+        QCOMPARE(seat.Decisions, 1);
+        const int points = game.Sheets()[1][Cell::Points];
+        QCOMPARE(points, 19);
+        const QStringList lines = SummaryLines(analysis);
+        QCOMPARE(lines,
+                 QStringList({"Spieler 1: " + Unbroken(PointsWord(points)) + ", " +
+                              Unbroken("−" + DecimalPoints(seat.Loss) + " durch Entscheidungen") +
+                              ", nicht zu Ende gespielt"}));
+        CheckUnbroken(lines);
+    }
+
+    // Regression: a pass on a Quobble cell at 50 was told as a write of 50 points ("6er (0
+    // Punkte); besser Quobble (50 Punkte)"); it keeps the 50 and closes nothing. A write of
+    // points keeps them with their unit.
+    void decisionWordsTellAPass_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("played");
+        QTest::addColumn<QString>("best");
+        // Seat 1 in round 13 with one category left open and a Quobble of 50.
+        QTest::newRow("a pass was best")
+            << "1 3 6 9 12 15 -1 20 0 25 30 40 50 22 5 4 4 2 4 0 13 W 6"
+            << "6er (0\u00A0Punkte)"
+            << "Quobble bleibt bei 50 Punkten (Zug ohne Eintrag)";
+        QTest::newRow("a pass made") << "1 3 6 9 12 15 18 20 0 25 30 40 50 -1 6 6 5 6 6 0 13 W 12"
+                                     << "Quobble bleibt bei 50 Punkten (Zug ohne Eintrag)"
+                                     << "Chance (29\u00A0Punkte)";
+        QTest::newRow("a 150") << "1 3 6 9 12 15 18 20 0 25 30 40 50 -1 6 6 6 6 6 0 13 W 13"
+                               << "Chance (30\u00A0Punkte)"
+                               << "Quobble (150\u00A0Punkte)";
+    }
+    void decisionWordsTellAPass() {
+        QFETCH(QString, line);
+        QFETCH(QString, played);
+        QFETCH(QString, best);
+        const RecordReading reading = ReadRecord(line);
+        QVERIFY2(reading.Errors.isEmpty(), qPrintable(reading.Errors.join('\n')));
+        GameAnalysis analysis;
+        analysis.Readable = true;
+        analysis.Record = reading.Record;
+        analysis.Record.Players[1] = {QStringLiteral("Anna"), true};
+        analysis.Review = ReviewRecord(Moves(), analysis.Record);
+        QCOMPARE(analysis.Review.Decisions.size(), std::size_t(1));
+        const ReviewedDecision& decision = analysis.Review.Decisions[0];
+        QVERIFY(decision.Loss >= 0.05);
+        const SeatSituation& situation = decision.Decision.Situation;
+        QCOMPARE(MoveWords(decision.Decision.Move, situation), played);
+        QCOMPARE(MoveWords(decision.Best, situation), best);
+        const QString words = DecisionWords(analysis, decision);
+        QVERIFY2(words.contains(". Gespielt: " + played + ", im Mittel ") &&
+                     words.contains(". Besser: " + best + ", im Mittel "),
+                 qPrintable(words));
     }
 
     void luckWords_data() {

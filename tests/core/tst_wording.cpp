@@ -50,7 +50,7 @@ private slots:
         QTest::newRow("write that keeps the 50")
             << WriteWords(Category::Quobble, QuobblePoints, true)
             << "Quobble eintragen (bleibt bei 50\u00A0Punkten)";
-        QTest::newRow("written, as reviewed")
+        QTest::newRow("written, as analysed")
             << WrittenWords(Category::Three, 6) << "3er (6\u00A0Punkte)";
         // Wrapped where they show: a name of two words, a number and its unit hold together.
         QTest::newRow("write of a two-word category")
@@ -64,8 +64,6 @@ private slots:
         QTest::newRow("written, keeping the 50")
             << WrittenWords(Category::Quobble, QuobblePoints, true)
             << "Quobble bleibt bei 50 Punkten (Zug ohne Eintrag)";
-        QTest::newRow("one decision") << DecisionsWord(1) << "1 Entscheidung";
-        QTest::newRow("decisions") << DecisionsWord(37) << "37 Entscheidungen";
 
         QTest::newRow("points told apart")
             << Plain(LuckApartWords("Anna", 231, 255.673859, 38.16))
