@@ -85,10 +85,12 @@ keys space # Würfeln
 changed game thrown
 keys question # the advice
 changed thrown tip
-# The tip: what the question changed outside the tray (the tray shows the hold marks).
+# The tip: what the question changed outside the game window (the window itself shows the
+# advice's marks: the dice to hold in the tray, or the cell to write when the dice call for
+# a write).
 tray="221x85+$((gx + 284))+$((gy + 332))"
 for picture in thrown tip; do
-    convert "$work/$picture.png" -fill black -draw "rectangle $((gx + 284)),$((gy + 332)) $((gx + 504)),$((gy + 416))" \
+    convert "$work/$picture.png" -fill black -draw "rectangle $gx,$gy $((gx + 520)),$((gy + 428))" \
         "$work/$picture-masked.png"
 done
 tip=$(convert "$work/thrown-masked.png" "$work/tip-masked.png" -compose difference -composite \
