@@ -111,6 +111,9 @@ QString LossMeanWords(int games, double mean, double error) {
 }
 
 QString HistoryProgressWords(int done, int total) {
+    // Before the records are listed (or while the table is computed) there is nothing to count.
+    if (total <= 0)
+        return QStringLiteral("Verläufe werden gelesen …");
     return QStringLiteral("Verläufe werden gelesen … %1 von %2").arg(done).arg(total);
 }
 

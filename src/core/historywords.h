@@ -52,7 +52,7 @@ QString PointsMeanWords(int games, double mean, double error);
 QString LossMeanWords(int games, double mean, double error);
 
 // The states of the history's page.
-// "Verläufe werden gelesen … 57 von 200".
+// "Verläufe werden gelesen … 57 von 200"; without a count while none is known (total 0).
 QString HistoryProgressWords(int done, int total);
 // No person has a finished game in the records.
 QString EmptyHistoryWords();

@@ -23,6 +23,8 @@ private slots:
         QTest::newRow("mean without error") << MeanAndError(187, 0, 1) << "187,0";
         QTest::newRow("progress") << HistoryProgressWords(57, 200)
                                   << "Verläufe werden gelesen … 57 von 200";
+        QTest::newRow("progress before the list")
+            << HistoryProgressWords(0, 0) << "Verläufe werden gelesen …";
         QTest::newRow("nothing skipped") << SkippedRecordsWords(0) << "";
         QTest::newRow("one skipped")
             << SkippedRecordsWords(1) << "1 Datei war kein lesbarer Spielverlauf";
