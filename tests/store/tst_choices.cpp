@@ -1,4 +1,5 @@
 #include "faultrig.h"
+#include "fillingfile.h"
 
 #include "choicesfile.h"
 #include "levels.h"
@@ -52,29 +53,7 @@ QStringList NamesBeside(const QString& path, const QString& pattern) {
     return QFileInfo(path).dir().entryList({pattern}, QDir::Files | QDir::Hidden, QDir::Name);
 }
 
-// A choices file whose writes run out of space after a number of bytes.
-class FillingChoices : public ChoicesFile {
-public:
-    FillingChoices(const QByteArray& path, qint64 room)
-        : ChoicesFile(path)
-        , room_(room) {}
-    int Refused = 0;
-
-protected:
-    ssize_t WriteSome(int fd, const char* data, size_t size) override {
-        if (room_ <= 0) {
-            ++Refused;
-            errno = ENOSPC;
-            return -1;
-        }
-        const ssize_t wrote = ChoicesFile::WriteSome(fd, data, std::min<qint64>(size, room_));
-        room_ -= wrote;
-        return wrote;
-    }
-
-private:
-    qint64 room_;
-};
+using FillingChoices = FillingFile<ChoicesFile>;
 
 // A choices file that writes the first part of its save and then runs something, before it
 // writes the rest.

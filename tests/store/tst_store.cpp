@@ -1,4 +1,5 @@
 #include "faultrig.h"
+#include "fillingfile.h"
 #include "highscores.h"
 #include "settingsstorage.h"
 #include "storageerror.h"
@@ -51,29 +52,7 @@ uint ModeOf(const QString& path) {
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
 
-// A store whose writes run out of space after a number of bytes.
-class FillingStorage : public SettingsStorage {
-public:
-    FillingStorage(const QString& path, qint64 room)
-        : SettingsStorage(path)
-        , room_(room) {}
-    int Refused = 0;
-
-protected:
-    ssize_t WriteSome(int fd, const char* data, size_t size) override {
-        if (room_ <= 0) {
-            ++Refused;
-            errno = ENOSPC;
-            return -1;
-        }
-        const ssize_t wrote = SettingsStorage::WriteSome(fd, data, std::min<qint64>(size, room_));
-        room_ -= wrote;
-        return wrote;
-    }
-
-private:
-    qint64 room_;
-};
+using FillingStorage = FillingFile<SettingsStorage>;
 
 // A store that runs something once, just before its first write.
 class HookedStorage : public SettingsStorage {
