@@ -21,10 +21,10 @@
 // The kill landed inside a save when a temporary file of it is left behind.
 #include "faultrig.h"
 #include "highscores.h"
+#include "killinside.h"
 #include "settingsstorage.h"
 #include "storageerror.h"
 
-#include <QDeadlineTimer>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QString>
@@ -130,21 +130,7 @@ KillOutcome KillRound(const QString& path, quint32 seed) {
                 return true;
         return false;
     };
-    // Work, not a clock: the kill lands wherever the saving child happens to be.
-    if (random.bounded(2) == 0) {
-        const QDeadlineTimer limit(2000);
-        while (!newTemporary() && !limit.hasExpired()) {
-        }
-        for (volatile quint32 i = 0, n = random.bounded(20'000u); i < n; i = i + 1) {
-        }
-    } else {
-        for (volatile quint32 i = 0, n = random.bounded(3'000'000u); i < n; i = i + 1) {
-        }
-    }
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    outcome.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    outcome.killed = KillSomewhereInside(child, random, newTemporary);
     outcome.landed = newTemporary();
     qint64 k = 0;
     while (::read(report[0], &k, sizeof k) == sizeof k)

@@ -16,11 +16,11 @@
 // at a random moment, half of the time aimed into a write (once its temporary file has
 // appeared). The kill landed inside a write when something of it is left behind. A game
 // is lost when the last record the child reported kept is not in the folder.
+#include "killinside.h"
 #include "recordfolder.h"
 #include "samplerecord.h"
 #include "storageerror.h"
 
-#include <QDeadlineTimer>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
@@ -30,7 +30,6 @@
 #include <string>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -153,21 +152,8 @@ KillOutcome KillRound(const QByteArray& folder, quint32 seed) {
                 return true;
         return false;
     };
-    // Work, not a clock: the kill lands wherever the writing child happens to be.
-    if (random.bounded(2) == 0) {
-        const QDeadlineTimer limit(2000);
-        while (Count(folder).temporary.size() <= before.temporary.size() && !limit.hasExpired()) {
-        }
-        for (volatile quint32 i = 0, n = random.bounded(20'000u); i < n; i = i + 1) {
-        }
-    } else {
-        for (volatile quint32 i = 0, n = random.bounded(3'000'000u); i < n; i = i + 1) {
-        }
-    }
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    outcome.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    outcome.killed = KillSomewhereInside(
+        child, random, [&] { return Count(folder).temporary.size() > before.temporary.size(); });
     outcome.landed = leftOver();
     quint32 size = 0;
     while (::read(report[0], &size, sizeof size) == sizeof size) {
