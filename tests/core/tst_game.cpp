@@ -388,19 +388,7 @@ private slots:
     void endOfGameSequence() {
         Game game(random, pacer);
         MemoryRecords records;
-        SeatUp(game, "HCHC");
-        game.SetRecordSink(&records);
-        game.NewGame();
-        const int points[] = {0, 180, 240, 240, 100};
-        for (int p = 1; p <= SeatCount; ++p) {
-            LeaveOpen(Edit(game)->Sheets[p], {});
-            Edit(game)->Sheets[p].Category(Category::Chance) = points[p];
-            game.CalcTotals(p);
-        }
-        Edit(game)->CurrPlayer = 4;
-        Edit(game)->Round = 14;
-        view.Log.clear();
-        highscores.Log = records.Log = pacer.Log = &view.Log;
+        DecidedGame(game, records, {0, 180, 240, 240, 100});
         game.NextPlayer();
         QCOMPARE(view.Log, QStringList({"disarm computer", "buttons hidden", "store 180,Spieler 1",
                                         "store 240,Spieler 3", "record kept",
@@ -413,12 +401,13 @@ private slots:
     }
 
     // Seats "HCHC" at the last turn of a game whose last seat has nothing left: the next
-    // NextPlayer ends it, seat 1 with 180 points, seat 3 with 240.
-    void DecidedGame(Game& game, MemoryRecords& records) {
+    // NextPlayer ends it, each seat with its `points` (by default seat 1 with 180, seat 3
+    // with 240).
+    void DecidedGame(Game& game, MemoryRecords& records,
+                     const std::array<int, SeatCount + 1>& points = {0, 180, 120, 240, 100}) {
         SeatUp(game, "HCHC");
         game.SetRecordSink(&records);
         game.NewGame();
-        const int points[] = {0, 180, 120, 240, 100};
         for (int p = 1; p <= SeatCount; ++p) {
             LeaveOpen(Edit(game)->Sheets[p], {});
             Edit(game)->Sheets[p].Category(Category::Chance) = points[p];
