@@ -33,6 +33,7 @@ fail() {
 }
 
 source "$(dirname "$0")/screenlook.sh"
+source "$(dirname "$0")/weston.sh"
 # Waits until the screen holds still with windows of SIZE standing alone on it; sets AT_X
 # and AT_Y to their top-left. On X the server says where the window is (some of its edge
 # is as dark as the root).
@@ -75,36 +76,7 @@ for platform in x11 wayland; do
         launch=(env QT_QPA_PLATFORM=xcb)
     else
         background='#204060'
-        mkdir -p -m 700 "$work/runtime"
-        cat >"$work/weston.ini" <<'INI'
-[core]
-idle-time=0
-[shell]
-panel-position=none
-locking=false
-background-color=0xff204060
-[input-method]
-path=
-INI
-        XDG_RUNTIME_DIR=$work/runtime weston --backend=x11-backend.so --use-pixman --width=1024 \
-            --height=768 --socket=quobble --config="$work/weston.ini" >"$work/weston.log" 2>&1 &
-        weston_pid=$!
-        for _ in $(seq 200); do
-            [ -S "$work/runtime/quobble" ] && break
-            sleep 0.05
-        done
-        [ -S "$work/runtime/quobble" ] || fail "weston did not open its socket"
-        output=
-        for _ in $(seq 200); do
-            output=$(xdotool search --class 'Weston Compositor' 2>/dev/null | head -1 || true)
-            [ -n "$output" ] && break
-            sleep 0.05
-        done
-        [ -n "$output" ] || fail "weston's window did not show"
-        xdotool windowfocus --sync "$output" 2>/dev/null || true
-        # The X pointer into weston's top-left corner, where its own pointer is left out of
-        # each look (the X server starts with its pointer in the middle of the screen).
-        xdotool mousemove --sync 0 0 2>/dev/null || true
+        start_weston
         launch=(env -u DISPLAY XDG_RUNTIME_DIR="$work/runtime" WAYLAND_DISPLAY=quobble)
     fi
 

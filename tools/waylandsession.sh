@@ -33,38 +33,8 @@ fail() {
 }
 
 start_xvfb 1024x768x24
-mkdir -m 700 "$work/runtime"
-# No panel (the pictures show the game alone), no screen lock, no on-screen keyboard.
-cat >"$work/weston.ini" <<'INI'
-[core]
-idle-time=0
-[shell]
-panel-position=none
-locking=false
-background-color=0xff204060
-[input-method]
-path=
-INI
-XDG_RUNTIME_DIR=$work/runtime weston --backend=x11-backend.so --use-pixman --width=1024 \
-    --height=768 --socket=quobble --config="$work/weston.ini" >"$work/weston.log" 2>&1 &
-weston_pid=$!
-for _ in $(seq 200); do
-    [ -S "$work/runtime/quobble" ] && break
-    kill -0 "$weston_pid" 2>/dev/null || fail "weston did not start"
-    sleep 0.05
-done
-[ -S "$work/runtime/quobble" ] || fail "weston did not open its socket"
-output=
-for _ in $(seq 200); do
-    output=$(xdotool search --class 'Weston Compositor' 2>/dev/null | head -1 || true)
-    [ -n "$output" ] && break
-    sleep 0.05
-done
-[ -n "$output" ] || fail "weston's window did not show"
-xdotool windowfocus --sync "$output" 2>/dev/null || true
-# The X pointer into weston's top-left corner, where its own pointer is left out of each
-# look (the X server starts with its pointer in the middle of the screen).
-xdotool mousemove --sync 0 0 2>/dev/null || true
+source "$(dirname "$0")/weston.sh"
+start_weston
 
 source "$(dirname "$0")/screenlook.sh"
 shows() { alone "$@"; }
