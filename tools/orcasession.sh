@@ -10,6 +10,10 @@
 #     of the computer seats that Orca spoke are counted.
 #  2. The development entry near the end of a game (only Chance open): seat 1 throws and
 #     writes, the computer seats write theirs, and Orca must speak the winner.
+#  3. Over the kept records of tests/sim/stats: A opens the analysis, Down selects the next
+#     decision, V turns to the history, Down selects the next person. Orca must speak the
+#     game's title, a seat's summary, the first and the second decision, the history's page
+#     and its first and second person.
 # The figures printed: what Orca spoke of the computer turns and how often its log says
 # that the game "appears to be hung" (the game answers no question while it is busy).
 # Needs xvfb, xdotool, dbus, at-spi2-core and orca (with
@@ -224,6 +228,34 @@ if ! missing=$(in_order "$run/spoken.txt" "^Spieler 1 würfelt: " "^Spieler 1 tr
 fi
 echo "the winner as Orca spoke it: $(grep -m1 "das Spiel gewonnen" "$run/spoken.txt" || true)"
 echo "Orca's log near the end: \"appears to be hung\" $(grep -c 'appears to be hung' "$run/orca.log" || true) times"
+
+# --- 3. The analysis and the history, opened by keys over kept records ---
+run=$work/run3
+mkdir -p "$run/data/Quobble/games"
+cp tests/sim/stats/*.txt "$run/data/Quobble/games/"
+start_readers "$run"
+play_env "$run" "$game" >"$run/game.out" 2>&1 &
+pids+=($!)
+start=$(game_window 300 400) || fail "no start window for the analysis"
+xdotool windowfocus --sync "$start"
+settle "$run/orca.log"
+key a # the analysis of the newest game
+settle "$run/orca.log" 2
+key Down # its second decision
+settle "$run/orca.log"
+key v # the history
+settle "$run/orca.log" 2
+key Down # its second person
+settle "$run/orca.log"
+end_all
+spoken_sentences "$run/orca.log" >"$run/spoken.txt"
+if ! missing=$(in_order "$run/spoken.txt" "^Analyse frame" "^Spiel vom .* \\(1 von [0-9]*\\)\\.$" \
+    "^Anna: " "^Anna, Runde 1, 1\\.$" "^Anna, Runde 1, 2\\.$" "^Verlauf panel" \
+    "^Anna: 3 Spiele, " "^Anna  \\(Leerzeichen am Ende\\): 1 Spiel, "); then
+    fail "Orca did not speak the analysis and the history, in order: $missing"
+fi
+echo "what Orca spoke of the analysis and the history (sentences):"
+sed -n '/^Analyse frame/,$p' "$run/spoken.txt" | cut -c1-160 | sed 's/^/  /'
 
 if ((failures)); then
     echo "$failures checks failed"

@@ -165,9 +165,13 @@ AnalysisWindow::AnalysisWindow(RecordShelf* shelf, AdviceSource& source, QWidget
     lstDecisions->setGeometry(ListBox);
     lblDecision = WrappedText(pnlGame, QStringLiteral("lblDecision"), DecisionBox, Qt::white);
     lblDecision->setFont(plain);
+    // The window keeps the focus and hands the list its keys: a screen reader is told each
+    // decision selected, as it hears the news of the game.
     connect(lstDecisions, &DecisionList::selected, this, [this](int seat, int decision) {
         chtCourse->Mark(seat, decision);
         lblDecision->setText(lstDecisions->SelectedWords());
+        if (isVisible())
+            Accessibility::Announce(this, lstDecisions->SelectedWords());
     });
 
     // The player's history, the other page, read by a loader of the window's own.
@@ -442,6 +446,8 @@ void AnalysisWindow::ShowNote(const QString& note) {
     lstDecisions->SetNote(QString());
     lblDecision->clear();
     if (note != Computing() && !note.startsWith(Computing())) {
+        if (isVisible())
+            Accessibility::Announce(this, note);
         shownAfter_ = asked_.isValid() ? asked_.elapsed() : -1;
         emit shown();
     }
@@ -475,6 +481,9 @@ void AnalysisWindow::ShowAnalysis(std::shared_ptr<const GameAnalysis> analysis) 
         names[std::size_t(p)] = analysis_->Record.Players[p].Name;
     chtCourse->SetCourse(analysis_->Seats, names);
     chtYardstick->SetSticks(Yardsticks(*analysis_));
+    // Told first: which game, and each seat's points told apart; the first decision follows.
+    Accessibility::Announce(this, lblGame->text() + QStringLiteral(". ") +
+                                      summary.join(QStringLiteral(" ")));
     FillDecisions();
     shownAfter_ = asked_.isValid() ? asked_.elapsed() : -1;
     if (qEnvironmentVariableIsSet("QUOBBLE_ANALYSIS_TIMING"))

@@ -4,6 +4,7 @@
 #include "memorystorage.h"
 #include "uifakes.h"
 
+#include "accessibility.h"
 #include "advicesource.h"
 #include "analysis.h"
 #include "analysiswindow.h"
@@ -30,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextLayout>
@@ -839,6 +841,26 @@ private slots:
         QVERIFY(start.Window()->isVisible());
         start.Key(Qt::Key_V);
         QVERIFY(start.Find("pnlHistory")->isVisible());
+    }
+
+    // The window keeps the focus, so a screen reader is told what shows: the game and each
+    // seat's points as the analysis opens, then every decision selected.
+    void toldToAScreenReader() {
+        QStringList told;
+        Accessibility::SetAnnouncementListener(
+            [&told](QWidget*, const QString& text) { told << text; });
+        const auto stop = qScopeGuard([] { Accessibility::SetAnnouncementListener({}); });
+        Start start(play);
+        start.shelf.Texts = {GameRecordText()};
+        start.Ready();
+        start.OpenAndWait();
+        QVERIFY2(told.size() >= 2, qPrintable(told.join('|')));
+        QVERIFY2(told[0].startsWith(start.GameTitle() + ". Anna: "), qPrintable(told[0]));
+        QCOMPARE(told.last(), start.List()->SelectedWords());
+        const QString first = told.last();
+        start.Key(Qt::Key_Down);
+        QCOMPARE(told.last(), start.List()->SelectedWords());
+        QVERIFY(told.last() != first);
     }
 };
 
